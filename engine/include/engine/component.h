@@ -1,0 +1,89 @@
+// The base of every behaviour attached to a scene object.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Collider;
+class World;
+class GameObject;
+struct Services;
+
+// A collision between two solid bodies, as seen from one of them.
+struct Collision {
+  Collider* collider = nullptr;  // the other object's collider
+  GameObject* other = nullptr;   // the other object
+};
+
+// A pointer press, drag or release on a screen element.
+struct PointerEvent {
+  int pointerId = 0;
+  Vec2 position;  // screen pixels, origin bottom-left
+  Vec2 delta;     // movement since the previous event of this pointer
+  bool moved() const { return delta.x != 0 || delta.y != 0; }
+};
+
+class Component {
+ public:
+  Component() = default;
+  // Copies carry the scene-visible state only; a copy is attached, woken and started afresh.
+  Component(const Component& other) : enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  virtual const char* typeName() const = 0;
+  virtual std::unique_ptr<Component> clone() const = 0;
+
+  virtual void wake() {}
+  virtual void start() {}
+  virtual void physicsStep() {}
+  virtual void update() {}
+  virtual void afterUpdate() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  virtual void contactBegin(Collider& other) { (void)other; }
+  virtual void contactStay(Collider& other) { (void)other; }
+  virtual void contactEnd(Collider& other) { (void)other; }
+  virtual void collide(const Collision& collision) { (void)collision; }
+  virtual void pointerDown(const PointerEvent& e) { (void)e; }
+  virtual void pointerDrag(const PointerEvent& e) { (void)e; }
+  virtual void pointerUp(const PointerEvent& e) { (void)e; }
+  virtual void tap() {}
+
+  GameObject& object() const { return *object_; }
+  ObjectRef objectRef() const;
+  World& world() const;
+  Services& services() const;
+  std::uint32_t slot() const { return slot_; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* getComponent() const;
+
+  // Starts a routine owned by this component: its first step runs now.
+  RoutineId startRoutine(Routine routine);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+
+ private:
+  friend class World;
+  friend class GameObject;
+  GameObject* object_ = nullptr;
+  std::uint32_t slot_ = 0;
+  bool enabled_ = true;
+  bool woken_ = false;
+  bool started_ = false;
+  std::vector<RoutineId> routines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// A scene object: name, tag, active flag, place in the hierarchy, transform and components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class GameObject {
+ public:
+  GameObject(World& world, ObjectRef self, std::string name, bool isTemplate);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  World& world() const { return *world_; }
+  ObjectRef ref() const { return self_; }
+  bool isTemplate() const { return isTemplate_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  // The id the object had in its scene file, if any.
+  const std::string& sceneId() const { return sceneId_; }
+  void setSceneId(std::string id) { sceneId_ = std::move(id); }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+
+  // Transform. Positions in world units (screen pixels for screen-space elements).
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(float uniform) { localScale_ = {uniform, uniform, uniform}; }
+
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Quat rotation() const;
+  void setRotation(Quat q);
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+  Vec3 lossyScale() const;
+  Vec3 forward() const { return rotation().forward(); }
+  // Turns the forward axis toward target, keeping world up as up.
+  void lookAt(Vec3 target, Vec3 up = Vec3::up());
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+
+  ObjectRef parent() const { return parent_; }
+  GameObject* parentObject() const;
+  // Re-parents; keepWorldPose keeps the world position and rotation.
+  void setParent(ObjectRef parent, bool keepWorldPose = true);
+  const std::vector<ObjectRef>& children() const { return children_; }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T, class... Args>
+  T& addComponent(Args&&... args) {
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+  }
+  Component& attach(std::unique_ptr<Component> component);
+
+ private:
+  friend class World;
+  World* world_;
+  ObjectRef self_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  std::string sceneId_;
+  bool active_ = true;
+  bool isTemplate_ = false;
+  bool destroyed_ = false;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  ObjectRef parent_;
+  std::vector<ObjectRef> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// Colliders and bodies as scene components, and the bridge that keeps the physics layer in
+// step with the scene: poses in before each step, dynamic bodies' positions out after it,
+// and the step's contact reports delivered to the components of both objects.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/physics/physics_world.h"
+#include "engine/registry.h"
+
+namespace engine {
+
+class Collider : public Component {
+  CAPER_COMPONENT(Collider)
+  std::string shape = "box";  // "box", "sphere" or "capsule"
+  Vec3 center{};
+  Vec3 size{1, 1, 1};
+  float radius = 0.5f;
+  float height = 2.0f;
+  bool isTrigger = false;
+
+  void wake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+  // Re-reads the shape fields after a change at run time.
+  void refresh();
+  physics::ColliderDesc desc() const;
+  // On, enabled and on an active, live object: what takes part in contacts.
+  bool live() const;
+
+ private:
+  friend class PhysicsBridge;
+  std::optional<physics::ProxyId> proxy_;
+};
+
+class Rigidbody : public Component {
+  CAPER_COMPONENT(Rigidbody)
+  bool isKinematic = false;
+
+  void setKinematic(bool kinematic);
+  physics::BodyType bodyType() const {
+    return isKinematic ? physics::BodyType::Kinematic : physics::BodyType::Dynamic;
+  }
+};
+
+class PhysicsBridge {
+ public:
+  explicit PhysicsBridge(World& world);
+  ~PhysicsBridge();
+  PhysicsBridge(const PhysicsBridge&) = delete;
+  PhysicsBridge& operator=(const PhysicsBridge&) = delete;
+
+  void add(Collider& c);
+  void remove(Collider& c);
+  // Brings the proxy's on/off state, body type and shape in line with the scene.
+  void sync(Collider& c);
+  void syncBody(GameObject& object);
+  void syncHierarchy(GameObject& root);
+  void step(float dt);
+  physics::PhysicsWorld& raw() { return *physics_; }
+  void setGroundHeight(std::optional<float> y);
+
+ private:
+  World& world_;
+  std::unique_ptr<physics::PhysicsWorld> physics_;
+  std::unordered_map<physics::ProxyId, Collider*> byProxy_;
+  std::vector<Collider*> colliders_;
+  std::vector<physics::ContactEvent> events_;
+};
+
+}  // namespace engine

@@ -1,0 +1,355 @@
+// The component registry: each class's scene-visible fields, in declaration order, and its
+// bindable public operations. The scene loader, the scenario runner and the tests read and
+// write fields by name through it.
+//
+// In the class body:        CAPER_COMPONENT(UnlockAreaScripts)
+// In the class's .cpp file: void UnlockAreaScripts::describe(engine::ClassBuilder<UnlockAreaScripts>& c) {
+//                             c.field("isTigger", &UnlockAreaScripts::isTigger)
+//                              .field("UnlockAmmountValue", &UnlockAreaScripts::UnlockAmmountValue);
+//                           }
+//                           CAPER_REGISTER_COMPONENT(UnlockAreaScripts)
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+using RemapFn = std::function<ObjectRef(ObjectRef)>;
+
+// What a reference field points at: an object, and for component references the component.
+struct RefTarget {
+  ObjectRef object;
+  Component* component = nullptr;
+};
+
+// How a field sees the scene while it is checked and applied.
+class SceneRefs {
+ public:
+  virtual ~SceneRefs() = default;
+  // Check phase: does the scene declare this object id, and does it give it this component?
+  virtual bool hasObject(const std::string& id) const = 0;
+  virtual bool hasComponent(const std::string& id, const std::string& type) const = 0;
+  virtual bool hasComponentMatching(const std::string& id, const std::function<bool(const Component&)>& isA) const = 0;
+  // The registered type names usable where a T is expected.
+  virtual bool typeIsA(const std::string& type, const std::function<bool(const Component&)>& isA) const = 0;
+  // Apply phase.
+  virtual ObjectRef object(const std::string& id) const = 0;
+  virtual Component* component(const std::string& id, const std::string& type) const = 0;
+  virtual Component* componentMatching(const std::string& id,
+                                       const std::function<bool(const Component&)>& isA) const = 0;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::string expected;  // e.g. "an integer", for error messages
+  bool isReference = false;
+  // Returns an empty string when the value fits, else what is wrong.
+  std::function<std::string(const Json&, const SceneRefs&)> check;
+  std::function<void(Component&, const Json&, const SceneRefs&)> apply;
+  // The value as JSON: numbers, booleans, strings, [x, y, z]; a reference as its object's name, or null.
+  std::function<Json(const Component&)> read;
+  // Writes a plain value (not a reference) at run time; returns what is wrong, or "".
+  std::function<std::string(Component&, const Json&)> write;
+  // References held by the field (one, or one per list element).
+  std::function<std::vector<RefTarget>(const Component&)> follow;
+  std::function<void(Component&, const RemapFn&)> remap;
+};
+
+using Operation = std::function<void(Component&)>;
+
+struct ClassInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<std::pair<std::string, Operation>> operations;
+  std::unique_ptr<Component> prototype;
+
+  const FieldInfo* field(std::string_view n) const;
+  const Operation* operation(std::string_view n) const;
+};
+
+class Registry {
+ public:
+  static Registry& instance();
+  void add(std::unique_ptr<ClassInfo> info);
+  const ClassInfo* find(std::string_view name) const;
+  const ClassInfo* of(const Component& c) const { return find(c.typeName()); }
+  std::vector<const ClassInfo*> all() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+};
+
+// ---- field codecs ----
+
+template <class V, class Enable = void>
+struct FieldCodec;
+
+namespace detail {
+std::string describeJson(const Json& v);
+std::string checkObjectRef(const Json& v, const SceneRefs& refs);
+std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* typeName,
+                              const std::function<bool(const Component&)>& isA);
+Json objectName(ObjectRef ref);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr const char* expected = "a boolean";
+  static std::string check(const Json& v, const SceneRefs&) { return v.is_boolean() ? "" : expected; }
+  static void apply(bool& f, const Json& v, const SceneRefs&) { f = v.get<bool>(); }
+  static Json read(const bool& f) { return f; }
+};
+
+template <>
+struct FieldCodec<int> {
+  static constexpr const char* expected = "an integer (32-bit)";
+  static std::string check(const Json& v, const SceneRefs&) {
+    if (v.is_number_integer()) {
+      auto x = v.get<long long>();
+      if (x >= INT32_MIN && x <= INT32_MAX) return "";
+    }
+    return expected;
+  }
+  static void apply(int& f, const Json& v, const SceneRefs&) { f = static_cast<int>(v.get<long long>()); }
+  static Json read(const int& f) { return f; }
+};
+
+template <>
+struct FieldCodec<float> {
+  static constexpr const char* expected = "a number";
+  static std::string check(const Json& v, const SceneRefs&) { return v.is_number() ? "" : expected; }
+  static void apply(float& f, const Json& v, const SceneRefs&) { f = v.get<float>(); }
+  static Json read(const float& f) { return f; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static constexpr const char* expected = "a string";
+  static std::string check(const Json& v, const SceneRefs&) { return v.is_string() ? "" : expected; }
+  static void apply(std::string& f, const Json& v, const SceneRefs&) { f = v.get<std::string>(); }
+  static Json read(const std::string& f) { return f; }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+  static constexpr const char* expected = "an array of 2 numbers";
+  static std::string check(const Json& v, const SceneRefs&) {
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() ? "" : expected;
+  }
+  static void apply(Vec2& f, const Json& v, const SceneRefs&) { f = {v[0].get<float>(), v[1].get<float>()}; }
+  static Json read(const Vec2& f) { return Json::array({f.x, f.y}); }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+  static constexpr const char* expected = "an array of 3 numbers";
+  static std::string check(const Json& v, const SceneRefs&) {
+    return v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()
+               ? ""
+               : expected;
+  }
+  static void apply(Vec3& f, const Json& v, const SceneRefs&) {
+    f = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  }
+  static Json read(const Vec3& f) { return Json::array({f.x, f.y, f.z}); }
+};
+
+template <>
+struct FieldCodec<std::map<std::string, std::string>> {
+  static constexpr const char* expected = "an object of strings";
+  static std::string check(const Json& v, const SceneRefs&) {
+    if (!v.is_object()) return expected;
+    for (auto& [k, x] : v.items())
+      if (!x.is_string()) return expected;
+    return "";
+  }
+  static void apply(std::map<std::string, std::string>& f, const Json& v, const SceneRefs&) {
+    f.clear();
+    for (auto& [k, x] : v.items()) f[k] = x.get<std::string>();
+  }
+  static Json read(const std::map<std::string, std::string>& f) {
+    Json j = Json::object();
+    for (auto& [k, x] : f) j[k] = x;
+    return j;
+  }
+};
+
+template <>
+struct FieldCodec<ObjectRef> {
+  static constexpr bool isReference = true;
+  static constexpr const char* expected = "a reference \"@id\" or null";
+  static std::string check(const Json& v, const SceneRefs& refs) { return detail::checkObjectRef(v, refs); }
+  static void apply(ObjectRef& f, const Json& v, const SceneRefs& refs) {
+    f = v.is_null() ? ObjectRef{} : refs.object(v.get<std::string>().substr(1));
+  }
+  static Json read(const ObjectRef& f) { return detail::objectName(f); }
+  static void follow(const ObjectRef& f, std::vector<RefTarget>& out) { out.push_back({f, nullptr}); }
+  static void remap(ObjectRef& f, const RemapFn& fn) { f = fn(f); }
+};
+
+template <class T>
+struct FieldCodec<CompRef<T>> {
+  static constexpr bool isReference = true;
+  static constexpr const char* expected = "a reference \"@id.Type\" or null";
+  static bool isA(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
+  static std::string check(const Json& v, const SceneRefs& refs) {
+    return detail::checkComponentRef(v, refs, T::kTypeName, &isA);
+  }
+  static void apply(CompRef<T>& f, const Json& v, const SceneRefs& refs) {
+    f = {};
+    if (v.is_null()) return;
+    std::string text = v.get<std::string>().substr(1);
+    auto dot = text.find('.');
+    Component* c = dot == std::string::npos ? refs.componentMatching(text, &isA)
+                                            : refs.component(text.substr(0, dot), text.substr(dot + 1));
+    f = CompRef<T>::of(dynamic_cast<T*>(c));
+  }
+  static Json read(const CompRef<T>& f) { return detail::objectName(f.object()); }
+  static void follow(const CompRef<T>& f, std::vector<RefTarget>& out) { out.push_back({f.object(), f.get()}); }
+  static void remap(CompRef<T>& f, const RemapFn& fn) { f = CompRef<T>(fn(f.object()), f.slot()); }
+};
+
+template <class V>
+struct FieldCodec<std::vector<V>> {
+  using Item = FieldCodec<V>;
+  static constexpr bool isReference = requires { Item::isReference; };
+  static inline const std::string expected = std::string("an array of ") + Item::expected;
+  static std::string check(const Json& v, const SceneRefs& refs) {
+    if (!v.is_array()) return expected;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      std::string e = Item::check(v[i], refs);
+      if (!e.empty()) return "element " + std::to_string(i) + ": " + e;
+    }
+    return "";
+  }
+  static void apply(std::vector<V>& f, const Json& v, const SceneRefs& refs) {
+    f.assign(v.size(), V{});
+    for (std::size_t i = 0; i < v.size(); ++i) Item::apply(f[i], v[i], refs);
+  }
+  static Json read(const std::vector<V>& f) {
+    Json j = Json::array();
+    for (auto& x : f) j.push_back(Item::read(x));
+    return j;
+  }
+  static void follow(const std::vector<V>& f, std::vector<RefTarget>& out) {
+    if constexpr (isReference)
+      for (auto& x : f) Item::follow(x, out);
+  }
+  static void remap(std::vector<V>& f, const RemapFn& fn) {
+    if constexpr (isReference)
+      for (auto& x : f) Item::remap(x, fn);
+  }
+};
+
+template <class C>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  template <class V>
+  ClassBuilder& field(std::string name, V C::*member) {
+    using Codec = FieldCodec<V>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.expected = Codec::expected;
+    f.check = [](const Json& v, const SceneRefs& refs) { return Codec::check(v, refs); };
+    f.apply = [member](Component& c, const Json& v, const SceneRefs& refs) {
+      Codec::apply(static_cast<C&>(c).*member, v, refs);
+    };
+    f.read = [member](const Component& c) { return Codec::read(static_cast<const C&>(c).*member); };
+    if constexpr (requires { Codec::isReference; }) {
+      f.isReference = Codec::isReference;
+    }
+    if constexpr (requires(V& x, const RemapFn& fn) { Codec::remap(x, fn); }) {
+      if (f.isReference) {
+        f.remap = [member](Component& c, const RemapFn& fn) { Codec::remap(static_cast<C&>(c).*member, fn); };
+        f.follow = [member](const Component& c) {
+          std::vector<RefTarget> out;
+          Codec::follow(static_cast<const C&>(c).*member, out);
+          return out;
+        };
+      }
+    }
+    if (!f.isReference) {
+      f.write = [member](Component& c, const Json& v) -> std::string {
+        struct NoRefs final : SceneRefs {
+          bool hasObject(const std::string&) const override { return false; }
+          bool hasComponent(const std::string&, const std::string&) const override { return false; }
+          bool hasComponentMatching(const std::string&,
+                                    const std::function<bool(const Component&)>&) const override {
+            return false;
+          }
+          bool typeIsA(const std::string&, const std::function<bool(const Component&)>&) const override {
+            return false;
+          }
+          ObjectRef object(const std::string&) const override { return {}; }
+          Component* component(const std::string&, const std::string&) const override { return nullptr; }
+          Component* componentMatching(const std::string&,
+                                       const std::function<bool(const Component&)>&) const override {
+            return nullptr;
+          }
+        } none;
+        std::string e = Codec::check(v, none);
+        if (!e.empty()) return "expected " + e + ", found " + detail::describeJson(v);
+        Codec::apply(static_cast<C&>(c).*member, v, none);
+        return "";
+      };
+    } else {
+      f.write = [](Component&, const Json&) -> std::string { return "references cannot be set at run time"; };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A public operation with no arguments that a button or the scenario runner can call.
+  ClassBuilder& operation(std::string name, void (C::*fn)()) {
+    info_.operations.emplace_back(std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); });
+    return *this;
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+template <class C>
+bool registerComponent() {
+  auto info = std::make_unique<ClassInfo>();
+  info->name = C::kTypeName;
+  info->create = [] { return std::make_unique<C>(); };
+  info->prototype = std::make_unique<C>();
+  ClassBuilder<C> builder(*info);
+  C::describe(builder);
+  Registry::instance().add(std::move(info));
+  return true;
+}
+
+// Reads and writes of fields by name, for tests and tools.
+Json readField(const Component& c, std::string_view field);
+std::string writeField(Component& c, std::string_view field, const Json& value);
+bool callOperation(Component& c, std::string_view operation);
+
+}  // namespace engine
+
+#define CAPER_COMPONENT(Type)                                                                     \
+ public:                                                                                          \
+  static constexpr const char* kTypeName = #Type;                                                 \
+  const char* typeName() const override { return kTypeName; }                                     \
+  std::unique_ptr<::engine::Component> clone() const override { return std::make_unique<Type>(*this); } \
+  static void describe(::engine::ClassBuilder<Type>& c);
+
+#define CAPER_REGISTER_COMPONENT(Type) \
+  [[maybe_unused]] static const bool caper_registered_##Type = ::engine::registerComponent<Type>();

@@ -1,0 +1,190 @@
+// The world: the live scene's objects, the frame loop and the systems the components use.
+//
+// One call to frame(dt) runs, in order:
+//  1. start of every component that is due (its object active), then queued pointer events;
+//  2. fixed physics steps of 0.02 s from an accumulator: components' physicsStep, the physics
+//     step itself, then that step's contact reports;
+//  3. frame updates of enabled components on active objects, then navigation agents move;
+//  4. routine steps whose wait has ended (each at most once per frame);
+//  5. tweens advance to the end of the frame;
+//  6. after-update callbacks;
+//  7. end of frame: delayed destructions that are due, memory of destroyed objects freed,
+//     a scene load requested this frame is handed to the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/handle.h"
+#include "engine/input.h"
+#include "engine/routine.h"
+#include "engine/services/services.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+namespace physics {
+class PhysicsWorld;
+}
+namespace nav {
+class NavGrid;
+}
+class PhysicsBridge;
+class NavigationBridge;
+class UiSystem;
+
+class World {
+ public:
+  explicit World(Services services);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  // Objects. A template is kept outside the live scene: never woken, started or updated.
+  ObjectRef createObject(std::string name, ObjectRef parent = {}, bool isTemplate = false);
+  // Deep copy of a template (or any object) at a world position, no rotation, no parent.
+  // References inside the copied hierarchy are remapped to the copy.
+  ObjectRef instantiate(ObjectRef original, Vec3 position);
+  ObjectRef instantiate(ObjectRef original, Vec3 position, Quat rotation, ObjectRef parent);
+  // Destroys now (delay 0: the handle reads as gone at once) or after a delay.
+  void destroy(ObjectRef object, float delaySeconds = 0);
+  GameObject* get(ObjectRef ref) const;
+
+  // Live (non-template) objects in scene order.
+  std::vector<ObjectRef> objects() const;
+  ObjectRef findByName(std::string_view name) const;
+  ObjectRef findBySceneId(std::string_view id) const;  // templates included
+  std::vector<ObjectRef> findWithTag(std::string_view tag) const;
+
+  // The single component of a type among live objects (the first in scene order).
+  template <class T>
+  T* findComponent() const {
+    for (GameObject* o : liveInOrder())
+      if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findComponents() const {
+    std::vector<T*> out;
+    for (GameObject* o : liveInOrder())
+      for (T* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+  }
+
+  // The clock.
+  void frame(float dt);
+  double time() const { return time_; }            // time at the start of this frame
+  float deltaTime() const { return deltaTime_; }   // this frame's duration, or the fixed step inside physics
+  float fixedDeltaTime() const { return fixedDeltaTime_; }
+  void setFixedDeltaTime(float dt) { fixedDeltaTime_ = dt; }
+  std::uint64_t frameCount() const { return frameCount_; }
+  bool inPhysicsStep() const { return inPhysics_; }
+
+  // Systems.
+  Services& services() { return services_; }
+  RoutineScheduler& routines() { return routines_; }
+  TweenSystem& tweens() { return tweens_; }
+  Input& input() { return input_; }
+  UiSystem& ui() { return *ui_; }
+  PhysicsBridge& physics() { return *physics_; }
+  NavigationBridge& navigation() { return *navigation_; }
+
+  // Scene loading by index takes effect at the end of the frame; the host does the loading.
+  void requestSceneLoad(int index) { pendingSceneLoad_ = index; }
+  std::optional<int> pendingSceneLoad() const { return pendingSceneLoad_; }
+  void clearPendingSceneLoad() { pendingSceneLoad_.reset(); }
+  std::string sceneName;
+  int sceneIndex = -1;
+
+  // Called by objects and components.
+  void onActiveChanged(GameObject& object, bool wasActive);
+  void onComponentAttached(Component& component);
+  void onComponentEnabledChanged(Component& component);
+  // Wakes every component of the live objects that has not woken yet (after a scene load).
+  void wakeAll();
+  // While set, attaching components does not wake them (the scene loader sets fields first).
+  void setDeferWake(bool defer) { deferWake_ = defer; }
+
+ private:
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 1;
+  };
+  struct DelayedDestroy {
+    double time;
+    std::uint64_t sequence;
+    ObjectRef object;
+  };
+  std::vector<GameObject*> liveInOrder() const;
+  void destroyNow(GameObject& object);
+  void copyHierarchy(GameObject& original, ObjectRef parent,
+                     std::vector<std::pair<ObjectRef, ObjectRef>>& map, std::vector<GameObject*>& copies);
+  void wakeIfDue(GameObject& object);
+  void runStarts();
+  void runPhysicsSteps(float dt);
+  template <class F>
+  void forEachActiveComponent(F&& f);
+  void endOfFrame();
+
+  Services services_;
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<std::uint32_t> order_;  // live slots in creation order (compacted at frame end)
+  std::vector<std::uint32_t> pendingFree_;
+  std::vector<DelayedDestroy> delayed_;
+  std::uint64_t delayedSequence_ = 0;
+  std::vector<Component*> toStart_;
+  bool deferWake_ = false;
+
+  double time_ = 0;
+  float deltaTime_ = 0;
+  float fixedDeltaTime_ = 0.02f;
+  double accumulator_ = 0;
+  std::uint64_t frameCount_ = 0;
+  bool inPhysics_ = false;
+  std::optional<int> pendingSceneLoad_;
+
+  RoutineScheduler routines_;
+  TweenSystem tweens_;
+  Input input_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<PhysicsBridge> physics_;
+  std::unique_ptr<NavigationBridge> navigation_;
+};
+
+// ---- inline definitions that need World ----
+
+inline GameObject* ObjectRef::get() const { return world_ ? world_->get(*this) : nullptr; }
+
+template <class T>
+T* ObjectRef::getComponent() const {
+  GameObject* o = get();
+  return o ? o->getComponent<T>() : nullptr;
+}
+
+template <class T>
+CompRef<T> CompRef<T>::of(T* component) {
+  if (!component) return {};
+  return CompRef<T>(component->objectRef(), component->slot());
+}
+
+template <class T>
+T* CompRef<T>::get() const {
+  GameObject* o = object_.get();
+  if (!o || slot_ >= o->components().size()) return nullptr;
+  return dynamic_cast<T*>(o->components()[slot_].get());
+}
+
+template <class T>
+T* Component::getComponent() const {
+  return object_->getComponent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/nav_components.h"
+
+#include <algorithm>
+
+#include "engine/physics_components.h"
+#include "engine/world.h"
+
+namespace engine {
+
+void NavRegion::describe(ClassBuilder<NavRegion>& c) {
+  c.field("size", &NavRegion::size).field("area", &NavRegion::area);
+}
+CAPER_REGISTER_COMPONENT(NavRegion)
+
+void NavObstacle::describe(ClassBuilder<NavObstacle>& c) {
+  c.field("size", &NavObstacle::size).field("carve", &NavObstacle::carve);
+}
+CAPER_REGISTER_COMPONENT(NavObstacle)
+
+void NavAgent::describe(ClassBuilder<NavAgent>& c) {
+  c.field("speed", &NavAgent::speed)
+      .field("acceleration", &NavAgent::acceleration)
+      .field("angularSpeed", &NavAgent::angularSpeed)
+      .field("stoppingDistance", &NavAgent::stoppingDistance);
+}
+CAPER_REGISTER_COMPONENT(NavAgent)
+
+namespace {
+// The footprint of a box-like thing of the given x-z size centred on the object.
+nav::Footprint footprintOf(const GameObject& o, Vec2 size, Vec3 center = {}) {
+  Vec3 s = o.lossyScale();
+  Vec3 c = o.transformPoint(center);
+  nav::Footprint f;
+  f.x = c.x;
+  f.z = c.z;
+  f.hx = std::fabs(size.x * s.x) * 0.5f;
+  f.hz = std::fabs(size.y * s.z) * 0.5f;
+  f.yawDegrees = o.eulerAngles().y;
+  return f;
+}
+}  // namespace
+
+void NavRegion::wake() { world().navigation().regionsChanged(); }
+void NavRegion::onDestroy() { world().navigation().regionsChanged(); }
+
+nav::WalkableRegion NavRegion::region() const {
+  nav::WalkableRegion r;
+  r.area = footprintOf(object(), size);
+  r.y = object().position().y;
+  r.areaIndex = area;
+  return r;
+}
+
+nav::Footprint NavObstacle::footprint() const {
+  if (size.x > 0 && size.y > 0) return footprintOf(object(), size);
+  if (Collider* c = object().getComponent<Collider>()) return footprintOf(object(), {c->size.x, c->size.z}, c->center);
+  return footprintOf(object(), {1, 1});
+}
+
+void NavObstacle::wake() {
+  if (!carve) world().navigation().regionsChanged();
+}
+void NavObstacle::onEnable() {
+  if (carve) world().navigation().addCarver(*this);
+}
+void NavObstacle::onDisable() {
+  if (carve) world().navigation().removeCarver(*this);
+}
+void NavObstacle::onDestroy() {
+  if (carve)
+    world().navigation().removeCarver(*this);
+  else
+    world().navigation().regionsChanged();
+}
+
+void NavAgent::wake() { world().navigation().addAgent(*this); }
+void NavAgent::onDestroy() { world().navigation().removeAgent(*this); }
+
+void NavAgent::onEnable() {
+  // Turned on again, the agent goes on toward its destination from where it now stands.
+  if (hadDestination_ && mover_.hasPath()) setDestination(lastDestination_);
+}
+
+bool NavAgent::setDestination(Vec3 target) {
+  hadDestination_ = true;
+  lastDestination_ = target;
+  return mover_.setDestination(world().navigation().grid(), object().position(), target);
+}
+
+NavigationBridge::NavigationBridge(World& world) : world_(world), grid_(std::make_unique<nav::NavGrid>()) {}
+NavigationBridge::~NavigationBridge() = default;
+
+const nav::NavGrid& NavigationBridge::grid() {
+  if (!dirty_) return *grid_;
+  dirty_ = false;
+  std::vector<nav::WalkableRegion> regions;
+  std::vector<nav::Footprint> obstacles;
+  for (NavRegion* r : world_.findComponents<NavRegion>()) regions.push_back(r->region());
+  for (NavObstacle* o : world_.findComponents<NavObstacle>())
+    if (!o->carve && o->object().activeInHierarchy()) obstacles.push_back(o->footprint());
+  grid_ = std::make_unique<nav::NavGrid>();
+  grid_->build(regions, obstacles, cellSize);
+  for (NavObstacle* o : carvers_) o->carver_ = grid_->addCarver(o->footprint());
+  return *grid_;
+}
+
+bool NavigationBridge::samplePosition(Vec3 p, float maxDistance, int areaMask, Vec3& out) {
+  return grid().samplePosition(p, maxDistance, areaMask, out);
+}
+
+bool NavigationBridge::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& path) {
+  return grid().findPath(from, to, path);
+}
+
+void NavigationBridge::addCarver(NavObstacle& o) {
+  if (std::find(carvers_.begin(), carvers_.end(), &o) != carvers_.end()) return;
+  carvers_.push_back(&o);
+  if (!dirty_) o.carver_ = grid_->addCarver(o.footprint());
+}
+
+void NavigationBridge::removeCarver(NavObstacle& o) {
+  auto it = std::find(carvers_.begin(), carvers_.end(), &o);
+  if (it == carvers_.end()) return;
+  carvers_.erase(it);
+  if (o.carver_ && !dirty_) grid_->removeCarver(*o.carver_);
+  o.carver_.reset();
+}
+
+void NavigationBridge::addAgent(NavAgent& a) {
+  if (std::find(agents_.begin(), agents_.end(), &a) == agents_.end()) agents_.push_back(&a);
+}
+
+void NavigationBridge::removeAgent(NavAgent& a) { agents_.erase(std::remove(agents_.begin(), agents_.end(), &a), agents_.end()); }
+
+void NavigationBridge::moveAgents(float dt) {
+  if (agents_.empty()) return;
+  const nav::NavGrid& g = grid();
+  for (std::size_t i = 0; i < agents_.size(); ++i) {
+    NavAgent* a = agents_[i];
+    if (!a->isActiveAndEnabled() || !a->mover_.hasPath()) continue;
+    GameObject& o = a->object();
+    Vec3 pos = o.position();
+    Vec3 euler = o.eulerAngles();
+    float heading = euler.y;
+    nav::AgentSettings s{a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance};
+    a->mover_.advance(g, dt, s, pos, heading);
+    o.setPosition(pos);
+    o.setEulerAngles({0, heading, 0});
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/physics_components.h"
+
+#include <algorithm>
+
+#include "engine/world.h"
+
+namespace engine {
+
+void Collider::describe(ClassBuilder<Collider>& c) {
+  c.field("shape", &Collider::shape)
+      .field("center", &Collider::center)
+      .field("size", &Collider::size)
+      .field("radius", &Collider::radius)
+      .field("height", &Collider::height)
+      .field("isTrigger", &Collider::isTrigger);
+}
+CAPER_REGISTER_COMPONENT(Collider)
+
+void Rigidbody::describe(ClassBuilder<Rigidbody>& c) { c.field("isKinematic", &Rigidbody::isKinematic); }
+CAPER_REGISTER_COMPONENT(Rigidbody)
+
+physics::ColliderDesc Collider::desc() const {
+  physics::ColliderDesc d;
+  d.shape = shape == "sphere" ? physics::Shape::Sphere : shape == "capsule" ? physics::Shape::Capsule : physics::Shape::Box;
+  d.center = center;
+  d.size = size;
+  d.radius = radius;
+  d.height = height;
+  d.isTrigger = isTrigger;
+  return d;
+}
+
+bool Collider::live() const { return enabled() && object().activeInHierarchy(); }
+
+void Collider::wake() { world().physics().add(*this); }
+void Collider::onEnable() { world().physics().sync(*this); }
+void Collider::onDisable() { world().physics().sync(*this); }
+void Collider::onDestroy() { world().physics().remove(*this); }
+void Collider::refresh() {
+  if (proxy_) world().physics().raw().setDesc(*proxy_, desc());
+}
+
+void Rigidbody::setKinematic(bool kinematic) {
+  isKinematic = kinematic;
+  world().physics().syncBody(object());
+}
+
+PhysicsBridge::PhysicsBridge(World& world) : world_(world), physics_(std::make_unique<physics::PhysicsWorld>()) {}
+PhysicsBridge::~PhysicsBridge() = default;
+
+namespace {
+physics::BodyType bodyOf(const GameObject& o) {
+  Rigidbody* rb = o.getComponent<Rigidbody>();
+  return rb ? rb->bodyType() : physics::BodyType::None;
+}
+}  // namespace
+
+void PhysicsBridge::add(Collider& c) {
+  if (c.proxy_) return;
+  physics::ProxyId id = physics_->add(c.desc(), bodyOf(c.object()));
+  c.proxy_ = id;
+  byProxy_[id] = &c;
+  colliders_.push_back(&c);
+  GameObject& o = c.object();
+  physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
+  physics_->setEnabled(id, c.live());
+}
+
+void PhysicsBridge::remove(Collider& c) {
+  if (!c.proxy_) return;
+  physics_->remove(*c.proxy_);
+  byProxy_.erase(*c.proxy_);
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  c.proxy_.reset();
+}
+
+void PhysicsBridge::sync(Collider& c) {
+  if (!c.proxy_) return;
+  bool on = c.live();
+  if (physics_->enabled(*c.proxy_) != on) {
+    if (on) {
+      GameObject& o = c.object();
+      physics_->setPose(*c.proxy_, o.position(), o.rotation(), o.lossyScale());
+    }
+    physics_->setEnabled(*c.proxy_, on);
+  }
+}
+
+void PhysicsBridge::syncBody(GameObject& object) {
+  physics::BodyType body = bodyOf(object);
+  for (Collider* c : object.getComponents<Collider>())
+    if (c->proxy_ && physics_->bodyType(*c->proxy_) != body) physics_->setBodyType(*c->proxy_, body);
+}
+
+void PhysicsBridge::syncHierarchy(GameObject& root) {
+  for (Collider* c : root.getComponents<Collider>()) sync(*c);
+  for (ObjectRef child : root.children())
+    if (GameObject* o = child.get()) syncHierarchy(*o);
+}
+
+void PhysicsBridge::setGroundHeight(std::optional<float> y) { physics_->setGroundHeight(y); }
+
+void PhysicsBridge::step(float dt) {
+  // Poses in: the scene is the truth for everything but the motion physics itself makes.
+  for (Collider* c : colliders_) {
+    if (!physics_->enabled(*c->proxy_)) continue;
+    GameObject& o = c->object();
+    physics_->setPose(*c->proxy_, o.position(), o.rotation(), o.lossyScale());
+  }
+  events_.clear();
+  physics_->step(dt, events_);
+  // Dynamic bodies' positions out, shifted by their collider's place on the object.
+  for (Collider* c : colliders_) {
+    physics::ProxyId id = *c->proxy_;
+    if (!physics_->enabled(id) || physics_->bodyType(id) != physics::BodyType::Dynamic) continue;
+    GameObject& o = c->object();
+    Vec3 p = physics_->position(id);
+    if (!(p == o.position())) o.setPosition(p);
+  }
+  // Reports: to the components of both objects, unless a report before it in this step
+  // turned either collider off, hid its object or destroyed it.
+  for (const physics::ContactEvent& e : events_) {
+    auto ia = byProxy_.find(e.a);
+    auto ib = byProxy_.find(e.b);
+    if (ia == byProxy_.end() || ib == byProxy_.end()) continue;
+    Collider* ca = ia->second;
+    Collider* cb = ib->second;
+    auto stillInContact = [&] { return byProxy_.count(e.a) && byProxy_.count(e.b) && ca->live() && cb->live(); };
+    auto deliver = [&](Collider& self, Collider& other) {
+      GameObject& o = self.object();
+      for (std::size_t i = 0; i < o.components().size(); ++i) {
+        if (!stillInContact()) return;
+        Component& comp = *o.components()[i];
+        switch (e.kind) {
+          case physics::ContactKind::TriggerBegin:
+            comp.contactBegin(other);
+            break;
+          case physics::ContactKind::TriggerStay:
+            comp.contactStay(other);
+            break;
+          case physics::ContactKind::TriggerEnd:
+            comp.contactEnd(other);
+            break;
+          case physics::ContactKind::CollisionBegin:
+            comp.collide(Collision{&other, &other.object()});
+            break;
+        }
+      }
+    };
+    deliver(*ca, *cb);
+    deliver(*cb, *ca);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "engine/game_object.h"
+
+#include <algorithm>
+
+#include "engine/world.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, ObjectRef self, std::string name, bool isTemplate)
+    : world_(&world), self_(self), name_(std::move(name)), isTemplate_(isTemplate) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::parentObject() const { return parent_.get(); }
+
+bool GameObject::activeInHierarchy() const {
+  if (destroyed_) return false;
+  for (const GameObject* o = this; o; o = o->parentObject())
+    if (!o->active_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool active) {
+  if (active_ == active || destroyed_) return;
+  bool was = activeInHierarchy();
+  active_ = active;
+  world_->onActiveChanged(*this, was);
+}
+
+Vec3 GameObject::position() const {
+  const GameObject* p = parentObject();
+  return p ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+void GameObject::setPosition(Vec3 pos) {
+  const GameObject* p = parentObject();
+  localPosition_ = p ? p->inverseTransformPoint(pos) : pos;
+}
+
+Quat GameObject::rotation() const {
+  const GameObject* p = parentObject();
+  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void GameObject::setRotation(Quat q) {
+  const GameObject* p = parentObject();
+  localRotation_ = p ? (p->rotation().conjugate() * q).normalized() : q.normalized();
+}
+
+Vec3 GameObject::lossyScale() const {
+  const GameObject* p = parentObject();
+  return p ? scaleComponents(p->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 GameObject::transformPoint(Vec3 local) const {
+  return position() + rotation().rotate(scaleComponents(lossyScale(), local));
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
+  Vec3 d = rotation().conjugate().rotate(world - position());
+  Vec3 s = lossyScale();
+  auto inv = [](float v) { return std::fabs(v) > 1e-12f ? 1.0f / v : 0.0f; };
+  return {d.x * inv(s.x), d.y * inv(s.y), d.z * inv(s.z)};
+}
+
+void GameObject::lookAt(Vec3 target, Vec3 up) {
+  Vec3 dir = target - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  setRotation(Quat::lookRotation(dir, up));
+}
+
+void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
+  Vec3 pos = position();
+  Quat rot = rotation();
+  if (GameObject* old = parentObject()) {
+    auto& c = old->children_;
+    c.erase(std::remove(c.begin(), c.end(), self_), c.end());
+  }
+  parent_ = parent;
+  if (GameObject* p = parent.get()) p->children_.push_back(self_);
+  if (keepWorldPose) {
+    setPosition(pos);
+    setRotation(rot);
+  }
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+  component->object_ = this;
+  component->slot_ = static_cast<std::uint32_t>(components_.size());
+  components_.push_back(std::move(component));
+  Component& c = *components_.back();
+  world_->onComponentAttached(c);
+  return c;
+}
+
+// ---- ObjectRef forwarding ----
+
+void ObjectRef::setActive(bool active) const {
+  if (auto* o = get()) o->setActive(active);
+}
+bool ObjectRef::activeSelf() const {
+  auto* o = get();
+  return o && o->activeSelf();
+}
+bool ObjectRef::activeInHierarchy() const {
+  auto* o = get();
+  return o && o->activeInHierarchy();
+}
+std::string ObjectRef::name() const {
+  auto* o = get();
+  return o ? o->name() : std::string();
+}
+std::string ObjectRef::tag() const {
+  auto* o = get();
+  return o ? o->tag() : std::string();
+}
+Vec3 ObjectRef::position() const {
+  auto* o = get();
+  return o ? o->position() : Vec3{};
+}
+void ObjectRef::setPosition(Vec3 p) const {
+  if (auto* o = get()) o->setPosition(p);
+}
+Vec3 ObjectRef::localPosition() const {
+  auto* o = get();
+  return o ? o->localPosition() : Vec3{};
+}
+void ObjectRef::setLocalPosition(Vec3 p) const {
+  if (auto* o = get()) o->setLocalPosition(p);
+}
+Vec3 ObjectRef::eulerAngles() const {
+  auto* o = get();
+  return o ? o->eulerAngles() : Vec3{};
+}
+void ObjectRef::setEulerAngles(Vec3 e) const {
+  if (auto* o = get()) o->setEulerAngles(e);
+}
+Vec3 ObjectRef::localScale() const {
+  auto* o = get();
+  return o ? o->localScale() : Vec3{};
+}
+void ObjectRef::setLocalScale(Vec3 s) const {
+  if (auto* o = get()) o->setLocalScale(s);
+}
+Vec3 ObjectRef::forward() const {
+  auto* o = get();
+  return o ? o->forward() : Vec3::forward();
+}
+void ObjectRef::lookAt(Vec3 target) const {
+  if (auto* o = get()) o->lookAt(target);
+}
+void ObjectRef::destroy(float delaySeconds) const {
+  if (world_) world_->destroy(*this, delaySeconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/registry.h"
+
+#include "engine/world.h"
+
+namespace engine {
+
+Registry& Registry::instance() {
+  static Registry registry;
+  return registry;
+}
+
+void Registry::add(std::unique_ptr<ClassInfo> info) {
+  std::string name = info->name;
+  classes_[name] = std::move(info);
+}
+
+const ClassInfo* Registry::find(std::string_view name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const ClassInfo*> Registry::all() const {
+  std::vector<const ClassInfo*> out;
+  for (auto& entry : classes_) out.push_back(entry.second.get());
+  return out;
+}
+
+const FieldInfo* ClassInfo::field(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const Operation* ClassInfo::operation(std::string_view n) const {
+  for (auto& [opName, op] : operations)
+    if (opName == n) return &op;
+  return nullptr;
+}
+
+namespace detail {
+
+std::string describeJson(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "the integer " + v.dump();
+    case Json::value_t::number_float:
+      return "the number " + v.dump();
+    case Json::value_t::string:
+      return "the string " + v.dump();
+    case Json::value_t::array:
+      return "an array of " + std::to_string(v.size());
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
+  }
+}
+
+namespace {
+bool isRefText(const Json& v) {
+  return v.is_string() && v.get<std::string>().size() > 1 && v.get<std::string>()[0] == '@';
+}
+}  // namespace
+
+std::string checkObjectRef(const Json& v, const SceneRefs& refs) {
+  if (v.is_null()) return "";
+  if (!isRefText(v)) return "a reference \"@id\" or null";
+  std::string id = v.get<std::string>().substr(1);
+  if (id.find('.') != std::string::npos) {
+    std::string objectId = id.substr(0, id.find('.'));
+    if (!refs.hasObject(objectId)) return "a reference to an existing object; no object has the id \"" + objectId + "\"";
+    return "";
+  }
+  if (!refs.hasObject(id)) return "a reference to an existing object; no object has the id \"" + id + "\"";
+  return "";
+}
+
+std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* typeName,
+                              const std::function<bool(const Component&)>& isA) {
+  if (v.is_null()) return "";
+  if (!isRefText(v)) return std::string("a reference \"@id.") + typeName + "\" or null";
+  std::string text = v.get<std::string>().substr(1);
+  auto dot = text.find('.');
+  std::string id = dot == std::string::npos ? text : text.substr(0, dot);
+  if (!refs.hasObject(id)) return "a reference to an existing object; no object has the id \"" + id + "\"";
+  if (dot == std::string::npos) {
+    if (!refs.hasComponentMatching(id, isA))
+      return std::string("a reference to a ") + typeName + "; object \"" + id + "\" has none";
+    return "";
+  }
+  std::string type = text.substr(dot + 1);
+  if (!refs.hasComponent(id, type))
+    return "a reference to an existing component; object \"" + id + "\" has no " + type;
+  if (!refs.typeIsA(type, isA)) return std::string("a reference to a ") + typeName + ", not a " + type;
+  return "";
+}
+
+Json objectName(ObjectRef ref) {
+  GameObject* o = ref.get();
+  return o ? Json(o->name()) : Json(nullptr);
+}
+
+}  // namespace detail
+
+Json readField(const Component& c, std::string_view field) {
+  const ClassInfo* info = Registry::instance().of(c);
+  const FieldInfo* f = info ? info->field(field) : nullptr;
+  return f ? f->read(c) : Json(nullptr);
+}
+
+std::string writeField(Component& c, std::string_view field, const Json& value) {
+  const ClassInfo* info = Registry::instance().of(c);
+  const FieldInfo* f = info ? info->field(field) : nullptr;
+  if (!f) return std::string(c.typeName()) + " has no field \"" + std::string(field) + "\"";
+  return f->write(c, value);
+}
+
+bool callOperation(Component& c, std::string_view operation) {
+  const ClassInfo* info = Registry::instance().of(c);
+  const Operation* op = info ? info->operation(operation) : nullptr;
+  if (!op) return false;
+  (*op)(c);
+  return true;
+}
+
+}  // namespace engine

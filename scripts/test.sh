@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every test: the optimised build with warnings as errors, then the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc)
+
+for preset in ci asan; do
+  echo "== $preset: configure and build" >&2
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: tests" >&2
+  ctest --preset "$preset" -j "$jobs"
+done
