@@ -1,0 +1,52 @@
+// The persistent settings store: 32-bit integers by text key, 0 when absent.
+// Hosts supply a backend (a file natively, browser storage on the web); the
+// in-memory store serves tests and tools.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // The value stored under `key`, or 0 when the key was never written.
+  virtual int getInt(std::string_view key) const = 0;
+  // Stores `value` under `key`, replacing any earlier value. Keys are UTF-8 text;
+  // a key that is not valid UTF-8 throws std::invalid_argument.
+  virtual void setInt(std::string_view key, int value) = 0;
+  virtual bool hasKey(std::string_view key) const = 0;
+  virtual std::map<std::string, int, std::less<>> all() const = 0;
+  // Called by the host once per frame with its own monotonic clock in seconds.
+  virtual void tick(double nowSeconds) { (void)nowSeconds; }
+  // Writes pending changes out now (scene end, exit).
+  virtual void flush() {}
+};
+
+// Throws std::invalid_argument naming the offending byte when `key` is not UTF-8.
+void checkSettingsKey(std::string_view key);
+
+class MemorySettingsStore final : public SettingsStore {
+ public:
+  MemorySettingsStore() = default;
+  // Starts with `initial` (checked like setInt), e.g. saved progress for a test.
+  explicit MemorySettingsStore(std::map<std::string, int, std::less<>> initial);
+
+  int getInt(std::string_view key) const override;
+  void setInt(std::string_view key, int value) override;
+  bool hasKey(std::string_view key) const override;
+  std::map<std::string, int, std::less<>> all() const override;
+
+  // Number of setInt calls since construction, including ones that stored the
+  // value already held: lets tests see that a write happened.
+  int writeCount() const { return writes_; }
+
+ private:
+  std::map<std::string, int, std::less<>> values_;
+  int writes_ = 0;
+};
+
+}  // namespace engine
