@@ -1,0 +1,140 @@
+// Screen-space UI elements and labels. They hold state for the host to draw and route
+// pointer events (see ui_system.h); they draw nothing themselves.
+//
+// Screen space is in canvas pixels, origin bottom-left, y up: the frame touches use. A Canvas
+// marks the root of a screen-space tree; every element under it carries a UiRect, whose rect
+// is centred on its object's world position. Labels on objects without a Canvas ancestor are
+// world-space labels (a price over a pad), drawn by the host in the 3D view.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/registry.h"
+#include "engine/ui/field_codecs.h"
+#include "engine/ui/operation_binding.h"
+
+namespace engine {
+
+// An axis-aligned rect in screen pixels.
+struct Rect {
+  Vec2 min, max;
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 center() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+  Vec2 size() const { return max - min; }
+};
+
+// The root of a screen-space tree. Layout puts its object at the origin; the host scales
+// touches and drawing so that the canvas is `referenceWidth` pixels wide and
+// UiSystem::screenSize() tall.
+class Canvas : public Component {
+  CAPER_COMPONENT(Canvas)
+  float referenceWidth = 1080;
+};
+
+// The root Canvas above (or on) an object, or nullptr for objects in world space.
+Canvas* canvasOf(const GameObject& object);
+
+// Size and placement of a screen element. Layout (UiSystem::layout) sets the object's local
+// position from the anchor: for a child of the Canvas, anchor * screen size + anchoredPosition;
+// for a child of another UiRect, (anchor - 0.5) * parent size + anchoredPosition (the parent's
+// local frame has its origin at the parent rect's centre). Between layouts code may move
+// elements freely.
+class UiRect : public Component {
+  CAPER_COMPONENT(UiRect)
+  Vec2 size{100, 100};       // pixels before the object's scale
+  Vec2 anchor{0.5f, 0.5f};   // 0..1 of the parent rect (of the screen for a child of the Canvas)
+  Vec2 anchoredPosition{};   // offset from the anchor point
+  bool raycastTarget = true; // takes pointer presses
+
+  // The rect on screen: size times the object's world scale, centred on its world position.
+  // Rotation is not applied.
+  Rect screenRect() const;
+};
+
+enum class TextAlign { Center, Left, Right };
+template <>
+struct EnumNames<TextAlign> {
+  static constexpr std::pair<TextAlign, const char*> table[] = {
+      {TextAlign::Center, "center"}, {TextAlign::Left, "left"}, {TextAlign::Right, "right"}};
+};
+
+class TextLabel : public Component {
+  CAPER_COMPONENT(TextLabel)
+  float fontSize = 48;
+  Color color = Color::white();
+  TextAlign align = TextAlign::Center;
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text) { text_ = std::move(text); }
+
+ private:
+  std::string text_;
+};
+
+// A piece of rich text with one style.
+struct TextRun {
+  std::string text;
+  bool bold = false;
+  std::optional<Color> color;  // from <color=#rrggbb>, else the label's colour
+  std::optional<float> size;   // from <size=N>, else the label's font size
+  bool operator==(const TextRun&) const = default;
+};
+
+// Splits rich text into styled runs. Known tags: <b> </b> <color=#rrggbb> </color>
+// <size=N> </size> (N a non-negative number such as 40 or 12.5). Tags nest; a closing tag
+// with nothing open is dropped. Anything else between < and > is kept as text.
+std::vector<TextRun> parseRichText(std::string_view text);
+
+// A label whose text keeps the tags above for the host to style.
+class RichTextLabel : public Component {
+  CAPER_COMPONENT(RichTextLabel)
+  float fontSize = 48;
+  Color color = Color::white();
+  TextAlign align = TextAlign::Center;
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text) { text_ = std::move(text); }
+  // The text without the known tags.
+  std::string plainText() const;
+  std::vector<TextRun> runs() const { return parseRichText(text_); }
+
+ private:
+  std::string text_;
+};
+
+enum class FillMethod { None, Horizontal, Radial };
+template <>
+struct EnumNames<FillMethod> {
+  static constexpr std::pair<FillMethod, const char*> table[] = {
+      {FillMethod::None, "none"}, {FillMethod::Horizontal, "horizontal"}, {FillMethod::Radial, "radial"}};
+};
+
+class Image : public Component {
+  CAPER_COMPONENT(Image)
+  Color color = Color::white();
+  std::string sprite;  // a name the host resolves
+  FillMethod fillMethod = FillMethod::None;
+
+  // Single precision, limited to 0..1 on every write; NaN throws std::invalid_argument.
+  float fillAmount() const { return fillAmount_.get(); }
+  void setFillAmount(float amount) { fillAmount_.set(amount); }
+
+ private:
+  UnitFloat fillAmount_{1.0f};
+};
+
+// A tappable element. A tap (see UiSystem) reaches the object's components and then calls
+// onClick, only while the object is active in hierarchy and this button is enabled and
+// interactable.
+class Button : public Component {
+  CAPER_COMPONENT(Button)
+  bool interactable = true;
+  OperationBinding onClick;
+
+  bool takesTaps() const { return enabled() && interactable; }
+};
+
+}  // namespace engine

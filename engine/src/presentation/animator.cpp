@@ -1,0 +1,52 @@
+#include "engine/animator.h"
+
+#include "engine/world.h"
+
+namespace engine {
+
+void Animator::describe(ClassBuilder<Animator>& c) { c.field("bools", &Animator::bools_).field("ints", &Animator::ints_); }
+CAPER_REGISTER_COMPONENT(Animator)
+
+void Animator::reportUnknown(std::string_view kind, std::string_view name) const {
+  if (reported_.count(name)) return;
+  reported_.emplace(name);
+  DebugLog* log = services().log;
+  if (!log) return;
+  std::string line = "Animator on \"" + object().name() + "\": no " + std::string(kind) + " parameter \"" +
+                     std::string(name) + "\"";
+  if (kind == "bool" && ints_.count(std::string(name))) line += " (it is an int)";
+  if (kind == "int" && bools_.count(std::string(name))) line += " (it is a bool)";
+  log->log(std::move(line));
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+  auto it = bools_.find(std::string(name));
+  if (it == bools_.end()) return reportUnknown("bool", name);
+  it->second = value;
+}
+
+bool Animator::getBool(std::string_view name) const {
+  auto it = bools_.find(std::string(name));
+  if (it == bools_.end()) {
+    reportUnknown("bool", name);
+    return false;
+  }
+  return it->second;
+}
+
+void Animator::setInteger(std::string_view name, int value) {
+  auto it = ints_.find(std::string(name));
+  if (it == ints_.end()) return reportUnknown("int", name);
+  it->second = value;
+}
+
+int Animator::getInteger(std::string_view name) const {
+  auto it = ints_.find(std::string(name));
+  if (it == ints_.end()) {
+    reportUnknown("int", name);
+    return 0;
+  }
+  return it->second;
+}
+
+}  // namespace engine

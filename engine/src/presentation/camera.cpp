@@ -1,0 +1,28 @@
+#include "engine/camera.h"
+
+#include "engine/world.h"
+
+namespace engine {
+
+void Camera::describe(ClassBuilder<Camera>& c) {
+  c.field("fieldOfView", &Camera::fieldOfView)
+      .field("priority", &Camera::priority)
+      .field("near", &Camera::nearClip)
+      .field("far", &Camera::farClip);
+}
+CAPER_REGISTER_COMPONENT(Camera)
+
+Camera* Camera::main(World& world) {
+  for (Camera* c : world.findComponents<Camera>())
+    if (c->live() && c->object().compareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+Camera* Camera::current(World& world) {
+  Camera* best = nullptr;
+  for (Camera* c : world.findComponents<Camera>())
+    if (c->live() && (!best || c->priority > best->priority)) best = c;
+  return best;
+}
+
+}  // namespace engine

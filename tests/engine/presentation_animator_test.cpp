@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "engine/animator.h"
+#include "support/test_world.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+TEST(PresentationAnimatorTest, DeclaredDefaultsAndUnknownNamesLoggedOnce) {
+  TestWorld t;
+  ASSERT_EQ(t.load(R"({ "objects": [ { "id": "p", "name": "Player", "components": {
+      "Animator": { "bools": { "isRun": false, "isWalk": true }, "ints": { "isPunch": 2 } } } } ] })"),
+            std::vector<std::string>{});
+  Animator* a = t.byId("p").getComponent<Animator>();
+  EXPECT_FALSE(a->getBool("isRun"));
+  EXPECT_TRUE(a->getBool("isWalk"));
+  EXPECT_EQ(a->getInteger("isPunch"), 2);
+  a->setBool("isRun", true);
+  a->setInteger("isPunch", 0);
+  EXPECT_TRUE(a->getBool("isRun"));
+  EXPECT_EQ(a->getInteger("isPunch"), 0);
+  EXPECT_TRUE(t.services.log.lines().empty());
+
+  a->setBool("isJump", true);
+  a->setBool("isJump", false);
+  EXPECT_FALSE(a->getBool("isJump"));
+  EXPECT_EQ(a->getInteger("isRun"), 0);  // a bool, not an int
+  a->setInteger("isRun", 5);
+  EXPECT_TRUE(a->getBool("isRun"));
+  EXPECT_EQ(t.services.log.lines(),
+            (std::vector<std::string>{"Animator on \"Player\": no bool parameter \"isJump\"",
+                                      "Animator on \"Player\": no int parameter \"isRun\" (it is a bool)"}));
+  EXPECT_EQ(a->boolValues(), (std::map<std::string, bool>{{"isRun", true}, {"isWalk", true}}));
+  EXPECT_EQ(a->intValues(), (std::map<std::string, int>{{"isPunch", 0}}));
+  EXPECT_EQ(readField(*a, "ints"), Json::parse(R"({"isPunch": 0})"));
+}
+
+}  // namespace
