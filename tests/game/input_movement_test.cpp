@@ -212,6 +212,26 @@ TEST(JoystickPlayerControllerTest, SpeedChangeTakesEffectOnTheNextStep) {
   EXPECT_NEAR(rig.player.position().z - before.z, 0.02f * 10.5f, 1e-5);
 }
 
+TEST(JoystickPlayerControllerTest, WalkingIntoASolidStopsAtIt) {
+  TestWorld t;
+  const auto errors = t.load(R"({ "ground": 0, "objects": [
+      { "id": "stick", "components": { "Joystick": {} } },
+      { "id": "wall", "position": [0, 1, 5],
+        "components": { "Collider": { "shape": "box", "size": [10, 2, 1] } } },
+      { "id": "player", "position": [0, 0.9, 0],
+        "components": { "Collider": { "shape": "capsule", "radius": 0.4, "height": 1.8 }, "Rigidbody": {},
+                        "Animator": { "bools": { "isRun": false } },
+                        "JoystickPlayerController": { "joystick": "@stick" } } } ] })");
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  auto* stick = t.byId("stick").getComponent<game::Joystick>();
+  stick->IsTouched = true;
+  stick->Vertical = 1;
+  t.seconds(2);  // 20 units of walking, the wall's near face is 4.5 away
+  const Vec3 p = t.byId("player").position();
+  EXPECT_LE(p.z, 4.5f - 0.4f + 0.05f);
+  EXPECT_GT(p.z, 3.5f);
+}
+
 TEST(JoystickPlayerControllerTest, FieldsDefaultsAndMissingLinks) {
   const engine::ClassInfo* info = engine::Registry::instance().find("JoystickPlayerController");
   ASSERT_NE(info, nullptr);
