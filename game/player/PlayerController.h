@@ -10,6 +10,7 @@
 #include "engine/registry.h"
 
 namespace engine {
+class GameObject;
 class TextLabel;
 class RichTextLabel;
 class Animator;
@@ -118,6 +119,18 @@ class PlayerController : public engine::Component {
   engine::Routine DrirectionArrow();
   engine::Routine CameraController();
   engine::Routine WaitForAnimIndex();
+
+  // One payment loop and one purchase serve all twelve zones; `zone` indexes the zone table
+  // (0 for zone 2 up to 11 for zone 13).
+  engine::Routine PayZone(int zone);
+  void BuyZone(int zone, engine::GameObject& pad);
+  void PlayPrank(int prank, int punch, const Ref<engine::AudioSource>& sound, ObjectRef button);
+  void SetPunch(int value);
+  void TurnArrow();
+  // Reports a scene that gives the instrument loops too few templates, once per controller.
+  void ReportMissingTemplate(const char* what);
+
+  bool templateErrorReported_ = false;
 };
 
 }  // namespace game
