@@ -2,6 +2,7 @@
 // or pants pull with emoji, a set pose and a reaction animation held for 20 s.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/component.h"
