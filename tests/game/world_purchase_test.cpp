@@ -39,7 +39,7 @@ struct PurchaseWorld {
              object("canvas", {{"Canvas", Json::object()}}),
              button("speed", -300, "SpeedUpBtn", {{"speedButton_Txt", "@speed_txt.TextLabel"}, {"speed_btn_value", 7}}),
              button("guard_btn", 300, "extraPlayer",
-                    {{"bodyguard_Button_Txt", "@guard_txt.TextLabel"}, {"BodyGuard", "@guard"}}),
+                    {{"bodyguard_Button_Txt", "@guard_txt.TextLabel"}, {"bodyguard_btn_value", 7}, {"BodyGuard", "@guard"}}),
              object("speed_txt", {{"TextLabel", Json::object()}}),
              object("guard_txt", {{"TextLabel", Json::object()}}),
              {{"id", "guard"}, {"active", false}}});
@@ -117,6 +117,8 @@ TEST(WorldSpeedUp, PriceStopsBeforeLeavingThirtyTwoBitsAndTheButtonReadsMax) {
 
 TEST(WorldBodyguard, BoughtOnceForThreeHundredAndShown) {
   PurchaseWorld w(299);
+  EXPECT_EQ(engine::readField(component<game::extraPlayer>(w.t, "guard_btn"), "bodyguard_btn_value"), 300)
+      << "the scene's price is replaced";
   EXPECT_EQ(w.text("guard_txt"), "$300");
   w.tap("guard_btn");
   w.t.frames(1);
