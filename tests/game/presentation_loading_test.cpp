@@ -15,6 +15,7 @@ TEST(LoadingManagerTest, BarStartsEmptyAndIsFullAtTheFiftyFirstFrame) {
       { "id": "loader", "components": { "LoadingManager": { "LoadingBar": "@bar" } } } ] })")
                   .empty());
   auto* bar = t.byId("bar").getComponent<engine::Image>();
+  ASSERT_NE(t.byId("loader").getComponent<game::LoadingManager>(), nullptr);
 
   t.frames(1);
   EXPECT_EQ(bar->fillAmount(), 0.02f);  // from 0, whatever the scene gave
@@ -41,9 +42,9 @@ TEST(LoadingManagerTest, BarStartsEmptyAndIsFullAtTheFiftyFirstFrame) {
 
 TEST(LoadingManagerTest, MissingBarIsReportedAndTheCampusStillLoads) {
   TestWorld t;
-  ASSERT_TRUE(t.load(R"({ "objects": [ { "id": "loader", "name": "Loader",
-      "components": { "LoadingManager": {} } } ] })")
-                  .empty());
+  const auto errors = t.load(R"({ "objects": [ { "id": "loader", "name": "Loader",
+      "components": { "LoadingManager": {} } } ] })");
+  ASSERT_TRUE(errors.empty()) << errors.front();
   t.frames(1);
   EXPECT_EQ(t.services.log.lines(),
             std::vector<std::string>{"LoadingManager on \"Loader\": missing LoadingBar (an object with an Image)"});
