@@ -155,6 +155,9 @@ TEST_F(Victim, PantsPullDropsThePantsAndBringsThemBack) {
   runTo(t, reactedAt + 1.0);
   EXPECT_LT(pants2.position().y, kSetPosition.y);
   EXPECT_GT(pants2.position().y, kSetPosition.y - 0.3f);
+  // Moved between the two tweens: the way back goes to where the victim stands at 1.5 s.
+  const Vec3 moved = kSetPosition + Vec3{0.5f, 0, 0};
+  self().setPosition(moved);
 
   runTo(t, reactedAt + 1.5);
   const Vec3 down = pants2.position();
@@ -165,9 +168,9 @@ TEST_F(Victim, PantsPullDropsThePantsAndBringsThemBack) {
 
   runTo(t, reactedAt + 2.5);
   const Vec3 back = pants2.position();
-  EXPECT_NEAR(back.x, kSetPosition.x, 1e-5f);
-  EXPECT_NEAR(back.y, kSetPosition.y, 1e-5f);
-  EXPECT_NEAR(back.z, kSetPosition.z, 1e-5f);
+  EXPECT_NEAR(back.x, moved.x, 1e-5f);
+  EXPECT_NEAR(back.y, moved.y, 1e-5f);
+  EXPECT_NEAR(back.z, moved.z, 1e-5f);
   EXPECT_TRUE(pants2.activeSelf());
   EXPECT_FALSE(pants1.activeSelf());
   t.frames(1);
