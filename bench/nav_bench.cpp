@@ -1,0 +1,212 @@
+// Navigation figures on a 60 m x 60 m campus: path queries over 1,000 random pairs (median and
+// tail reported as counters), nearest-point queries, 1,000 agents walking, a follower re-aimed
+// every frame, and the cost of building the grid and of carving.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/nav/nav_grid.h"
+
+namespace {
+
+using engine::Vec3;
+using engine::nav::AgentMover;
+using engine::nav::AgentSettings;
+using engine::nav::Footprint;
+using engine::nav::NavGrid;
+using engine::nav::WalkableRegion;
+
+constexpr float kAgentRadius = 0.3f;
+
+struct Campus {
+  std::vector<WalkableRegion> regions;
+  std::vector<Footprint> obstacles;
+};
+
+// Ground with a raised stage and a sports field in its own area; buildings, some turned; a
+// perimeter wall with gates; a courtyard wall with gaps; rows of trees and benches.
+Campus makeCampus() {
+  Campus c;
+  c.regions.push_back({{0, 0, 30, 30, 0}, 0.0f, 0});
+  c.regions.push_back({{-20, 20, 6, 4, 0}, 0.6f, 1});    // stage
+  c.regions.push_back({{18, -18, 9, 7, 0}, 0.0f, 2});    // sports field
+  const Footprint buildings[] = {
+      {-18, -16, 6, 4, 0},   {-4, -20, 5, 3, 15},  {6, 4, 4, 7, 0},     {-10, 4, 3, 6, 30},
+      {20, 8, 5, 4, -20},    {0, 20, 6, 3, 0},     {15, 22, 3, 3, 45},  {-22, 0, 3, 5, 0},
+      {-6, -6, 2.5f, 2.5f, 60}, {24, -4, 2, 5, 10},
+  };
+  for (const Footprint& b : buildings) c.obstacles.push_back(b);
+  // Perimeter wall, 0.3 m thick, with a 3 m gate in the middle of each side.
+  for (int side = 0; side < 4; ++side)
+    for (int half = 0; half < 2; ++half) {
+      float along = half == 0 ? -16.5f : 16.5f;  // two 27 m runs leaving a gate at the middle
+      Footprint w = side < 2 ? Footprint{along, side == 0 ? -29.5f : 29.5f, 13.5f, 0.15f, 0}
+                             : Footprint{side == 2 ? -29.5f : 29.5f, along, 0.15f, 13.5f, 0};
+      c.obstacles.push_back(w);
+    }
+  // A courtyard (x in [-2, 12], z in [-14, -4]) walled with a 2 m gap on each side.
+  c.obstacles.push_back({1.5f, -4, 3.5f, 0.15f, 0});
+  c.obstacles.push_back({10.0f, -4, 2.0f, 0.15f, 0});
+  c.obstacles.push_back({5, -14, 7, 0.15f, 0});
+  c.obstacles.push_back({-2, -9, 0.15f, 5, 0});
+  c.obstacles.push_back({12, -11, 0.15f, 3, 0});
+  // Trees and benches along the two main walks, each turned a little differently, and lamp
+  // posts and bins scattered over the grounds.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> yaw(0, 90), spot(-28, 28);
+  for (int i = 0; i < 14; ++i) {
+    float t = -26.0f + 4.0f * static_cast<float>(i);
+    c.obstacles.push_back({t, -1.5f, 0.4f, 0.4f, yaw(rng)});
+    c.obstacles.push_back({-1.5f, t + 2.0f, 0.25f, 0.8f, yaw(rng)});
+  }
+  for (int i = 0; i < 40; ++i) c.obstacles.push_back({spot(rng), spot(rng), 0.15f, 0.15f, yaw(rng)});
+  return c;
+}
+
+const NavGrid& campusGrid() {
+  static NavGrid grid = [] {
+    Campus c = makeCampus();
+    NavGrid g;
+    g.build(c.regions, c.obstacles, 0.25f, kAgentRadius);
+    g.rectangleCount();  // builds the path graph up front
+    return g;
+  }();
+  return grid;
+}
+
+// Seeded walkable points.
+std::vector<Vec3> walkablePoints(const NavGrid& g, std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-29.5f, 29.5f);
+  std::vector<Vec3> pts;
+  while (pts.size() < n) {
+    Vec3 p{u(rng), 0, u(rng)};
+    if (g.isWalkable(p)) pts.push_back(p);
+  }
+  return pts;
+}
+
+void BM_NavPathQuery(benchmark::State& state) {
+  const NavGrid& g = campusGrid();
+  const std::vector<Vec3> pts = walkablePoints(g, 2000, 5);
+  std::vector<Vec3> path;
+  std::vector<double> micros(1000);
+  std::size_t found = 0, corners = 0;
+  for (auto _ : state) {
+    found = corners = 0;
+    for (std::size_t k = 0; k < 1000; ++k) {
+      auto t0 = std::chrono::steady_clock::now();
+      bool ok = g.findPath(pts[2 * k], pts[2 * k + 1], path);
+      auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(ok);
+      micros[k] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+      found += ok;
+      corners += path.size();
+    }
+  }
+  std::vector<double> sorted = micros;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["median_us"] = sorted[500];
+  state.counters["p90_us"] = sorted[900];
+  state.counters["p99_us"] = sorted[990];
+  state.counters["max_us"] = sorted.back();
+  state.counters["found"] = static_cast<double>(found);
+  state.counters["points_per_path"] = static_cast<double>(corners) / static_cast<double>(std::max<std::size_t>(found, 1));
+  state.counters["rectangles"] = static_cast<double>(g.rectangleCount());
+  state.counters["cells"] = static_cast<double>(g.width()) * g.depth();
+}
+BENCHMARK(BM_NavPathQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NavSamplePosition(benchmark::State& state) {
+  const NavGrid& g = campusGrid();
+  // Like a wanderer's pick: a point up to 10 m from a walkable spot, searched within 1 m.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-10, 10);
+  std::vector<Vec3> queries;
+  for (const Vec3& p : walkablePoints(g, 4096, 9)) queries.push_back({p.x + u(rng), u(rng) * 0.1f, p.z + u(rng)});
+  std::size_t k = 0, hits = 0;
+  Vec3 out;
+  for (auto _ : state) {
+    hits += g.samplePosition(queries[k], 1.0f, -1, out);
+    k = (k + 1) & 4095;
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NavSamplePosition);
+
+// One frame of 1,000 agents walking to seeded destinations; an agent that arrives is given the
+// next destination (that search is part of the frame, as for the crowd).
+void BM_NavAgentsFrame(benchmark::State& state) {
+  const NavGrid& g = campusGrid();
+  const std::vector<Vec3> starts = walkablePoints(g, 1000, 21);
+  const std::vector<Vec3> goals = walkablePoints(g, 4096, 22);
+  std::vector<AgentMover> movers(1000);
+  std::vector<Vec3> pos = starts;
+  std::vector<float> heading(1000, 0.0f);
+  std::size_t nextGoal = 0, replans = 0;
+  for (std::size_t i = 0; i < movers.size(); ++i) movers[i].setDestination(g, pos[i], goals[nextGoal++ & 4095]);
+  AgentSettings s;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+      if (!movers[i].hasPath()) {
+        movers[i].setDestination(g, pos[i], goals[nextGoal++ & 4095]);
+        ++replans;
+      }
+      movers[i].advance(g, 1.0f / 60.0f, s, pos[i], heading[i]);
+    }
+    benchmark::DoNotOptimize(pos.data());
+  }
+  state.counters["new_paths_per_frame"] = static_cast<double>(replans) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NavAgentsFrame)->Unit(benchmark::kMicrosecond);
+
+// A follower re-aimed every frame at a target walking round the campus at 5 m/s.
+void BM_NavFollowerSetDestination(benchmark::State& state) {
+  const NavGrid& g = campusGrid();
+  AgentMover m;
+  AgentSettings s;
+  s.stoppingDistance = 2.0f;
+  Vec3 pos{-25, 0, -25};
+  float heading = 0;
+  std::int64_t frame = 0;
+  for (auto _ : state) {
+    float t = static_cast<float>(frame++ % 3000) / 60.0f * 5.0f / 20.0f;  // radians round a 20 m circle
+    Vec3 target{20.0f * std::cos(t), 0, 20.0f * std::sin(t)};
+    Vec3 snapped;
+    g.nearestWalkable(target, snapped);
+    m.setDestination(g, pos, snapped);
+    m.advance(g, 1.0f / 60.0f, s, pos, heading);
+  }
+  state.counters["searches_per_frame"] =
+      static_cast<double>(m.searchCount()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NavFollowerSetDestination);
+
+void BM_NavBuildCampus(benchmark::State& state) {
+  Campus c = makeCampus();
+  for (auto _ : state) {
+    NavGrid g;
+    g.build(c.regions, c.obstacles, 0.25f, kAgentRadius);
+    benchmark::DoNotOptimize(g.rectangleCount());
+  }
+}
+BENCHMARK(BM_NavBuildCampus)->Unit(benchmark::kMillisecond);
+
+// Opening a zone border: remove a carver, then the first path query rebuilds the path graph.
+void BM_NavCarveAndQuery(benchmark::State& state) {
+  NavGrid g = campusGrid();
+  std::vector<Vec3> path;
+  for (auto _ : state) {
+    auto id = g.addCarver({0, 29.5f, 2, 0.5f, 0});
+    g.removeCarver(id);
+    benchmark::DoNotOptimize(g.findPath({-25, 0, -25}, {25, 0, 25}, path));
+  }
+}
+BENCHMARK(BM_NavCarveAndQuery)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Navigation: a walkable grid over the ground and a mover that walks one agent along a path.
+//
+// The grid knows nothing of scene objects. It is built from walkable rectangles and obstacle
+// footprints on the ground plane (x, z); each walkable cell keeps the height and area index of
+// its region. Paths are searched on a graph of walkable rectangles (maximal blocks of walkable
+// cells) and pulled tight through the chain of rectangles they cross, so corners sit on cell
+// centres and every leg keeps at least half a cell away from blocked cells.
+//
+// All queries are deterministic. The grid is meant for one thread: queries reuse scratch
+// buffers held by the grid.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine::nav {
+
+// A footprint on the ground plane: a rectangle of half extents (hx, hz) around centre (x, z),
+// turned by yawDegrees about the vertical axis (heading 0 = +z, heading 90 = +x). hz runs
+// along the heading, hx across it.
+struct Footprint {
+  float x = 0, z = 0, hx = 0.5f, hz = 0.5f, yawDegrees = 0;
+};
+
+// A walkable rectangle at height y in area areaIndex (0..31).
+struct WalkableRegion {
+  Footprint area;
+  float y = 0;
+  int areaIndex = 0;
+};
+
+using CarverId = std::uint32_t;
+
+// Walkable grid. A cell belongs to a region when its centre lies inside the region's footprint
+// (where regions overlap, the later one in the list gives the cell its height and area). A cell
+// is blocked when its square overlaps an obstacle or a carver grown by the agent radius.
+// Region borders are not shrunk: regions describe where an agent's centre may stand.
+//
+// Invalid arguments (a cell size outside (0, 0.25], negative extents, non-finite numbers, an
+// area index outside 0..31, an unknown carver) throw std::invalid_argument naming the call,
+// the item and the value.
+class NavGrid {
+ public:
+  static constexpr float kMaxCellSize = 0.25f;
+  static constexpr int kAreaCount = 32;
+  static constexpr long long kMaxCells = 4LL * 1024 * 1024;
+  static constexpr int kAllAreas = -1;
+
+  NavGrid();
+
+  // Cells of cellSize covering the union of the regions; cells under obstacles are blocked.
+  // Carvers added earlier stay in force (with the same ids) on the new grid.
+  void build(const std::vector<WalkableRegion>& regions, const std::vector<Footprint>& obstacles,
+             float cellSize = kMaxCellSize, float agentRadius = 0.0f);
+
+  // Blocks the cells under the footprint while the carver exists (a zone border).
+  CarverId addCarver(const Footprint& footprint);
+  // Frees them again, unless another carver or a static obstacle covers them.
+  void removeCarver(CarverId id);
+  bool hasCarver(CarverId id) const;
+
+  // Nearest walkable point within maxDistance of p, measured in 3D (p.y against the region's
+  // height), in an area of areaMask (bit i = area i; -1 = all areas). The point found lies just
+  // inside its cell, at the region's height. False when nothing is within maxDistance.
+  bool samplePosition(Vec3 p, float maxDistance, int areaMask, Vec3& out) const;
+
+  // A path from start to end, both first moved to the nearest walkable point (heights ignored).
+  // path[0] is the moved start, path.back() the moved end; the corners between are cell centres.
+  // False, with path empty, when the grid has no walkable cell or the end cannot be reached from
+  // the start: no partial paths are returned.
+  bool findPath(Vec3 start, Vec3 end, std::vector<Vec3>& path) const;
+
+  // Whether the cell under p is walkable (p.y is ignored).
+  bool isWalkable(Vec3 p) const;
+  // Whether every cell touched by the straight segment a-b on the ground is walkable (a segment
+  // passing exactly through a cell corner needs both cells beside the corner walkable).
+  bool isClear(Vec3 a, Vec3 b) const;
+  // Nearest walkable point to p on the ground in any area, heights ignored. False only when
+  // the grid has no walkable cell.
+  bool nearestWalkable(Vec3 p, Vec3& out) const;
+  // The region height of the cell under p, or fallback when that cell is not in a region.
+  float heightAt(Vec3 p, float fallback) const;
+
+  // For the renderer and debug views. Cell (ix, iz) spans
+  // [origin.x + ix * cellSize, origin.x + (ix + 1) * cellSize] in x, likewise in z.
+  int width() const { return width_; }
+  int depth() const { return depth_; }
+  float cellSize() const { return cellSize_; }
+  float agentRadius() const { return agentRadius_; }
+  Vec3 origin() const { return {originX_, 0.0f, originZ_}; }
+  bool cellWalkable(int ix, int iz) const;
+  int cellArea(int ix, int iz) const;      // -1 when the cell is in no region
+  float cellHeight(int ix, int iz) const;  // 0 when the cell is in no region
+  std::size_t walkableCellCount() const;
+  // Number of walkable rectangles in the path graph (rebuilt on demand after carving).
+  std::size_t rectangleCount() const;
+  // Changes on every build and carver change; unique across all grids of the process, so a
+  // mover can tell whether the grid it planned on is still the same.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  static constexpr std::uint8_t kNoArea = 0xFF;
+
+  // Paths run in the walkable ground shrunk by half a cell: the union of the squares between
+  // four cell centres whose four cells are all walkable ("corner squares"; corner square (i, j)
+  // spans centre(i)..centre(i + 1) in x, likewise in z). A Rect is a maximal block of free
+  // corner squares [i0, i1] x [j0, j1] (inclusive).
+  struct Rect {
+    int i0, j0, i1, j1;
+    int firstLink, linkCount;
+    int component;
+  };
+  // A shared edge from one rectangle to a neighbour: side 0 = +x, 1 = -x, 2 = +z, 3 = -z;
+  // [lo, hi] are the corner squares along the edge that both rectangles touch. Sides 4 to 7
+  // are pinch points, where the neighbour touches only a corner: (+x, +z), (-x, +z), (+x, -z),
+  // (-x, -z).
+  struct Link {
+    int from, to;
+    int side;
+    int lo, hi;
+  };
+  // The search runs over links (entering a rectangle through one of its edges), and keeps, like
+  // any-angle grid searches, a root per node: the last point where the path so far must bend.
+  // The cost of a node is the root's cost plus the straight distance from the root to where the
+  // link is crossed. One more node, after all links, stands for the goal.
+  struct SearchNode {
+    float g, f;
+    Vec2 entry;  // where the link is crossed
+    Vec2 root;
+    float rootG;
+    int rootNode;  // the node whose entry point is the root, -1 for the start
+    int parent;    // the node before, -1 for the start
+    std::uint32_t stamp;
+    bool closed;
+  };
+  // The line of a link's shared edge: x = at (alongZ) or z = at, from lo to hi along it.
+  struct EdgeLine {
+    bool alongZ;
+    float at;
+    float lo, hi;
+  };
+  struct HeapEntry {
+    float f;
+    int node;
+  };
+  struct Portal {
+    Vec2 left, right;
+  };
+  struct Carver {
+    CarverId id;
+    Footprint footprint;
+  };
+  struct Graph {
+    bool dirty = true;
+    int width = 0, depth = 0;  // corner squares: one fewer than cells each way
+    std::vector<int> rectOf;   // per corner square, -1 when not free
+    std::vector<Rect> rects;
+    std::vector<Link> links;
+    std::vector<EdgeLine> edges;  // per link
+    // Scratch for searches.
+    std::vector<SearchNode> nodes;
+    std::uint32_t stamp = 0;
+    std::vector<HeapEntry> heap;
+    std::vector<int> chain;  // links along the found corridor
+    std::vector<Portal> portals;
+    std::vector<Vec2> points;
+  };
+
+  int cellIndex(int ix, int iz) const { return iz * width_ + ix; }
+  bool inGrid(int ix, int iz) const { return ix >= 0 && iz >= 0 && ix < width_ && iz < depth_; }
+  bool walkableAt(int ix, int iz) const { return inGrid(ix, iz) && walkable_[cellIndex(ix, iz)] != 0; }
+  int cellX(float x) const;  // cell column of x, may lie outside [0, width)
+  int cellZ(float z) const;
+  float centerX(int ix) const { return originX_ + (static_cast<float>(ix) + 0.5f) * cellSize_; }
+  float centerZ(int iz) const { return originZ_ + (static_cast<float>(iz) + 0.5f) * cellSize_; }
+  void checkCell(const char* where, int ix, int iz) const;
+
+  template <class Fn>
+  void forEachCoveredCell(const Footprint& f, float grow, Fn&& fn) const;
+  void applyCarver(const Footprint& f, int delta);
+  void refreshWalkable(int i0, int j0, int i1, int j1);
+  void touch();
+
+  // Nearest cell in mask to (px, pz) within maxDistance; with useHeight the distance also counts
+  // py against the cell's height. Writes the cell and the point just inside it.
+  bool nearestCell(Vec3 p, bool useHeight, float maxDistance, std::uint32_t mask, int& cell, Vec3& out) const;
+  void ensureGraph() const;
+  EdgeLine edgeLine(const Rect& from, const Link& link) const;
+  // The rectangle to start (or end) a path at p, on walkable cell `cell`, and the point q of
+  // the shrunk ground where the path joins it (p itself when p lies on it); -1 when p is on a
+  // spot narrower than two cells with no clear way to wider ground nearby.
+  int joinCorridor(Vec2 p, int cell, Vec2& q) const;
+  // Whether the segment a-b lies on the shrunk ground (every corner square it touches is free).
+  bool shrunkClear(Vec2 a, Vec2 b) const;
+  bool searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const;
+  void buildPortals(Vec2 start, Vec2 goal) const;
+  void pullString(Vec2 start, Vec2 goal) const;
+
+  float cellSize_ = kMaxCellSize;
+  float agentRadius_ = 0.0f;
+  float originX_ = 0.0f, originZ_ = 0.0f;
+  int width_ = 0, depth_ = 0;
+  std::vector<float> height_;
+  std::vector<std::uint8_t> area_;
+  std::vector<std::uint8_t> staticBlocked_;
+  std::vector<std::uint16_t> carverCover_;
+  std::vector<std::uint8_t> walkable_;
+  std::vector<Carver> carvers_;  // sorted by id
+  CarverId nextCarverId_ = 1;
+  std::uint64_t version_ = 0;
+  mutable Graph graph_;
+};
+
+struct AgentSettings {
+  float speed = 3.5f;
+  float acceleration = 8.0f;
+  float angularSpeed = 120.0f;  // degrees per second
+  float stoppingDistance = 0.0f;
+};
+
+// Moves one agent along a path. The owner calls setDestination, then advance() once per frame.
+//
+// Re-planning rule, which keeps a destination set on every frame cheap: a new destination
+// within kRepathDistance (on the ground) of the one the last full search ended at only moves
+// the end of the current path, provided the straight last leg to it is clear; otherwise, or
+// when the agent stands more than kRepathDistance from where the mover last left it, or the
+// grid changed and the rest of the path is no longer clear, the path is searched again. The
+// path always ends at the latest destination.
+class AgentMover {
+ public:
+  static constexpr float kRepathDistance = 0.5f;
+
+  // Computes the path at once, so hasPath() answers in the same frame. False (and no path)
+  // when the destination cannot be reached.
+  bool setDestination(const NavGrid& grid, Vec3 from, Vec3 to);
+  // True from a successful setDestination until the agent arrives: within stoppingDistance of
+  // the end along the path, or at the end itself.
+  bool hasPath() const { return hasPath_; }
+  // Drops the path and stops the agent at once.
+  void resetPath();
+  // The destination of the current or last path (moved onto the grid), or the point asked for
+  // when no path could be found for it.
+  Vec3 destination() const { return destination_; }
+  Vec3 velocity() const { return velocity_; }
+  // Remaining distance along the path from the agent's last position; 0 without a path.
+  float remainingDistance() const;
+  // The corners still ahead, ending with the destination.
+  std::vector<Vec3> corners() const;
+  // Number of full path searches done so far (the cheap end moves are not counted).
+  std::uint64_t searchCount() const { return searches_; }
+
+  // Moves pos along the path, speeding up at acceleration to at most speed and braking so as to
+  // stop at stoppingDistance from the end; turns headingDegrees toward the motion at
+  // angularSpeed; pos.y follows the walkable region's height.
+  void advance(const NavGrid& grid, float dt, const AgentSettings& settings, Vec3& pos, float& headingDegrees);
+
+ private:
+  bool search(const NavGrid& grid, Vec3 from, Vec3 to);
+  bool restIsClear(const NavGrid& grid, Vec3 pos) const;
+  void stop();
+
+  std::vector<Vec3> path_;
+  std::size_t next_ = 0;  // index of the corner the agent is heading for
+  bool hasPath_ = false;
+  bool planned_ = false;  // path_ and searchedEnd_ describe a search on gridVersion_
+  Vec3 destination_{};
+  Vec3 searchedEnd_{};
+  Vec3 lastPos_{};
+  Vec3 velocity_{};
+  float speed_ = 0.0f;
+  std::uint64_t gridVersion_ = 0;
+  std::uint64_t searches_ = 0;
+};
+
+}  // namespace engine::nav

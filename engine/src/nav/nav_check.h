@@ -1,0 +1,54 @@
+// Argument checks shared by the navigation sources: each failure names the call, the item and
+// the offending value.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "engine/math.h"
+#include "engine/nav/nav_grid.h"
+
+namespace engine::nav::detail {
+
+inline std::string formatNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+[[noreturn]] inline void fail(const char* where, const std::string& what) {
+  throw std::invalid_argument(std::string(where) + ": " + what);
+}
+
+inline void requireFinite(const char* where, const std::string& item, float v) {
+  if (!std::isfinite(v)) fail(where, item + " is " + formatNumber(v) + ", expected a finite number");
+}
+
+inline void requireNonNegative(const char* where, const std::string& item, float v) {
+  requireFinite(where, item, v);
+  if (v < 0) fail(where, item + " is " + formatNumber(v) + ", expected 0 or more");
+}
+
+inline void requireFinite(const char* where, const std::string& item, Vec3 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+    fail(where, item + " is (" + formatNumber(p.x) + ", " + formatNumber(p.y) + ", " + formatNumber(p.z) +
+                    "), expected finite coordinates");
+}
+
+inline void requireFootprint(const char* where, const std::string& item, const Footprint& f) {
+  requireFinite(where, item + " x", f.x);
+  requireFinite(where, item + " z", f.z);
+  requireNonNegative(where, item + " hx", f.hx);
+  requireNonNegative(where, item + " hz", f.hz);
+  requireFinite(where, item + " yawDegrees", f.yawDegrees);
+}
+
+// Ground-plane distance between two points.
+inline float flatDistance(Vec3 a, Vec3 b) {
+  float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+}  // namespace engine::nav::detail

@@ -1,0 +1,454 @@
+// Path search. Paths run in the walkable ground shrunk by half a cell, which is the union of the
+// free corner squares (squares between four cell centres whose four cells are walkable). The
+// free squares are merged into maximal rectangles, A* runs over the shared edges of those
+// rectangles, and the path is pulled tight (funnel) through the chain of rectangles it crosses.
+// Every point of the shrunk ground lies at least half a cell from any blocked cell, so no leg
+// touches one, and the corners of a pulled path land on cell centres.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/nav/nav_grid.h"
+#include "nav/nav_check.h"
+
+namespace engine::nav {
+
+namespace {
+
+float distance2d(Vec2 a, Vec2 b) { return (a - b).magnitude(); }
+
+// Twice the signed area of triangle a, b, c: positive when c lies to the left of a->b
+// (counter-clockwise in the x-z plane).
+float cross2d(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+bool samePoint(Vec2 a, Vec2 b) { return (a - b).sqrMagnitude() < 1e-12f; }
+
+// A point split into its coordinate across an edge line and its coordinate along it.
+struct Split {
+  float across, along;
+};
+Split split(bool alongZ, Vec2 p) { return alongZ ? Split{p.x, p.y} : Split{p.y, p.x}; }
+Vec2 join(bool alongZ, float across, float along) { return alongZ ? Vec2{across, along} : Vec2{along, across}; }
+
+// The point of an edge that makes root -> point -> goal shortest: where the line from the root
+// to the goal (mirrored across the edge when both lie on one side) meets it, clamped to the edge.
+template <class Edge>
+Vec2 bestCrossing(const Edge& e, Vec2 root, Vec2 goal) {
+  Split r = split(e.alongZ, root), g = split(e.alongZ, goal);
+  if ((g.across - e.at) * (r.across - e.at) > 0.0f) g.across = 2.0f * e.at - g.across;
+  float along = r.along;
+  float d = g.across - r.across;
+  if (std::fabs(d) > 1e-9f) along += (e.at - r.across) / d * (g.along - r.along);
+  return join(e.alongZ, e.at, std::clamp(along, e.lo, e.hi));
+}
+
+// Whether the segment a-b crosses the edge inside its extent.
+template <class Edge>
+bool crossesWithin(const Edge& e, Vec2 a, Vec2 b) {
+  Split sa = split(e.alongZ, a), sb = split(e.alongZ, b);
+  float d = sb.across - sa.across;
+  if (std::fabs(d) < 1e-9f) return false;
+  float t = (e.at - sa.across) / d;
+  if (t < -1e-5f || t > 1.0f + 1e-5f) return false;
+  float along = sa.along + t * (sb.along - sa.along);
+  return along >= e.lo - 1e-4f && along <= e.hi + 1e-4f;
+}
+
+// How many links back a root may lie before it is replaced anyway (keeps each step bounded).
+constexpr int kMaxRootDepth = 48;
+
+}  // namespace
+
+std::size_t NavGrid::rectangleCount() const {
+  ensureGraph();
+  return graph_.rects.size();
+}
+
+void NavGrid::ensureGraph() const {
+  Graph& g = graph_;
+  if (!g.dirty) return;
+  g.dirty = false;
+  const int w = std::max(0, width_ - 1), d = std::max(0, depth_ - 1);
+  g.width = w;
+  g.depth = d;
+  g.rectOf.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(d), -1);
+  g.rects.clear();
+  g.links.clear();
+  auto freeSquare = [&](int i, int j) {
+    return walkableAt(i, j) && walkableAt(i + 1, j) && walkableAt(i, j + 1) && walkableAt(i + 1, j + 1);
+  };
+  std::vector<std::uint8_t> free(g.rectOf.size());
+  for (int j = 0; j < d; ++j)
+    for (int i = 0; i < w; ++i) free[static_cast<std::size_t>(j * w + i)] = freeSquare(i, j);
+  auto open = [&](int i, int j) {
+    std::size_t k = static_cast<std::size_t>(j * w + i);
+    return free[k] != 0 && g.rectOf[k] < 0;
+  };
+
+  // Greedy cover: the longest open run along x, then grown along z while the whole run stays open.
+  for (int j = 0; j < d; ++j) {
+    for (int i = 0; i < w; ++i) {
+      if (!open(i, j)) continue;
+      int i1 = i;
+      while (i1 + 1 < w && open(i1 + 1, j)) ++i1;
+      int j1 = j;
+      while (j1 + 1 < d) {
+        bool all = true;
+        for (int k = i; k <= i1 && all; ++k) all = open(k, j1 + 1);
+        if (!all) break;
+        ++j1;
+      }
+      int id = static_cast<int>(g.rects.size());
+      for (int jj = j; jj <= j1; ++jj) std::fill_n(g.rectOf.begin() + (jj * w + i), i1 - i + 1, id);
+      g.rects.push_back({i, j, i1, j1, 0, 0, -1});
+    }
+  }
+
+  // Links: runs of one neighbour along each side of each rectangle.
+  for (std::size_t r = 0; r < g.rects.size(); ++r) {
+    Rect& rect = g.rects[r];
+    rect.firstLink = static_cast<int>(g.links.size());
+    auto scan = [&](int side, int fixed, int from, int to, bool alongX) {
+      int runStart = from, runRect = -1;
+      for (int k = from; k <= to + 1; ++k) {
+        int other = -1;
+        if (k <= to) {
+          int ix = alongX ? k : fixed, iz = alongX ? fixed : k;
+          if (ix >= 0 && iz >= 0 && ix < w && iz < d) other = g.rectOf[static_cast<std::size_t>(iz * w + ix)];
+        }
+        if (other != runRect) {
+          if (runRect >= 0) g.links.push_back({static_cast<int>(r), runRect, side, runStart, k - 1});
+          runRect = other;
+          runStart = k;
+        }
+      }
+    };
+    scan(0, rect.i1 + 1, rect.j0, rect.j1, false);
+    scan(1, rect.i0 - 1, rect.j0, rect.j1, false);
+    scan(2, rect.j1 + 1, rect.i0, rect.i1, true);
+    scan(3, rect.j0 - 1, rect.i0, rect.i1, true);
+    // Pinch points: a free square touching this rectangle only at a corner (the two squares
+    // beside that corner are not free) is reached through the corner point itself.
+    auto squareRect = [&](int i, int j) {
+      return i >= 0 && j >= 0 && i < w && j < d ? g.rectOf[static_cast<std::size_t>(j * w + i)] : -1;
+    };
+    const int cornerI[4] = {rect.i1 + 1, rect.i0 - 1, rect.i1 + 1, rect.i0 - 1};
+    const int cornerJ[4] = {rect.j1 + 1, rect.j1 + 1, rect.j0 - 1, rect.j0 - 1};
+    for (int c = 0; c < 4; ++c) {
+      int i = cornerI[c], j = cornerJ[c];
+      int beside1 = squareRect(i, c < 2 ? rect.j1 : rect.j0), beside2 = squareRect(c % 2 == 0 ? rect.i1 : rect.i0, j);
+      int other = squareRect(i, j);
+      if (other >= 0 && beside1 < 0 && beside2 < 0) g.links.push_back({static_cast<int>(r), other, 4 + c, 0, 0});
+    }
+    rect.linkCount = static_cast<int>(g.links.size()) - rect.firstLink;
+  }
+
+  // Connected components, so that unreachable goals are refused without a search.
+  std::vector<int> stack;
+  int component = 0;
+  for (std::size_t r = 0; r < g.rects.size(); ++r) {
+    if (g.rects[r].component >= 0) continue;
+    g.rects[r].component = component;
+    stack.push_back(static_cast<int>(r));
+    while (!stack.empty()) {
+      const Rect& cur = g.rects[stack.back()];
+      stack.pop_back();
+      for (int l = cur.firstLink; l < cur.firstLink + cur.linkCount; ++l) {
+        Rect& next = g.rects[g.links[l].to];
+        if (next.component < 0) {
+          next.component = component;
+          stack.push_back(g.links[l].to);
+        }
+      }
+    }
+    ++component;
+  }
+  g.edges.clear();
+  for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
+  g.nodes.assign(g.links.size() + 1, SearchNode{0.0f, 0.0f, {}, {}, 0.0f, -1, -1, 0, false});
+  g.stamp = 0;
+}
+
+NavGrid::EdgeLine NavGrid::edgeLine(const Rect& from, const Link& link) const {
+  // Corner square i spans centre(i)..centre(i + 1).
+  if (link.side >= 4) {
+    // A pinch point: a line through the point, crossed only at the point.
+    int c = link.side - 4;
+    float x = c % 2 == 0 ? centerX(from.i1 + 1) : centerX(from.i0);
+    float z = c < 2 ? centerZ(from.j1 + 1) : centerZ(from.j0);
+    return {true, x, z, z};
+  }
+  EdgeLine e;
+  e.alongZ = link.side < 2;
+  e.at = link.side == 0 ? centerX(from.i1 + 1)
+         : link.side == 1 ? centerX(from.i0)
+         : link.side == 2 ? centerZ(from.j1 + 1)
+                          : centerZ(from.j0);
+  e.lo = e.alongZ ? centerZ(link.lo) : centerX(link.lo);
+  e.hi = e.alongZ ? centerZ(link.hi + 1) : centerX(link.hi + 1);
+  return e;
+}
+
+int NavGrid::joinCorridor(Vec2 p, int cell, Vec2& q) const {
+  const Graph& g = graph_;
+  const float cs = cellSize_;
+  auto rectAt = [&](int i, int j) {
+    return i >= 0 && j >= 0 && i < g.width && j < g.depth ? g.rectOf[static_cast<std::size_t>(j * g.width + i)] : -1;
+  };
+  auto clampInto = [&](int i, int j) {
+    return Vec2{std::clamp(p.x, centerX(i), centerX(i + 1)), std::clamp(p.y, centerZ(j), centerZ(j + 1))};
+  };
+  // The corner square under p.
+  int si = static_cast<int>(std::floor((p.x - originX_) / cs - 0.5f));
+  int sj = static_cast<int>(std::floor((p.y - originZ_) / cs - 0.5f));
+  if (int r = rectAt(si, sj); r >= 0) {
+    q = p;
+    return r;
+  }
+  // The other corner squares overlapping p's cell: the way to them stays inside that cell.
+  const int ci = cell % width_, cj = cell / width_;
+  int best = -1;
+  float bestD = std::numeric_limits<float>::infinity();
+  for (int j = cj - 1; j <= cj; ++j)
+    for (int i = ci - 1; i <= ci; ++i) {
+      int r = rectAt(i, j);
+      if (r < 0) continue;
+      Vec2 c = clampInto(i, j);
+      float dd = distance2d(p, c);
+      if (dd < bestD) {
+        bestD = dd;
+        best = r;
+        q = c;
+      }
+    }
+  if (best >= 0) return best;
+  // On a narrow spot: the nearest free square a few cells away that a straight step reaches.
+  constexpr int kReach = 4;
+  for (int j = cj - kReach; j <= cj + kReach - 1; ++j)
+    for (int i = ci - kReach; i <= ci + kReach - 1; ++i) {
+      int r = rectAt(i, j);
+      if (r < 0) continue;
+      Vec2 c = clampInto(i, j);
+      float dd = distance2d(p, c);
+      if (dd < bestD && isClear({p.x, 0, p.y}, {c.x, 0, c.y})) {
+        bestD = dd;
+        best = r;
+        q = c;
+      }
+    }
+  return best;
+}
+
+bool NavGrid::shrunkClear(Vec2 a, Vec2 b) const {
+  const Graph& g = graph_;
+  auto freeAt = [&](int i, int j) {
+    return i >= 0 && j >= 0 && i < g.width && j < g.depth && g.rectOf[static_cast<std::size_t>(j * g.width + i)] >= 0;
+  };
+  // Corner square coordinates: square i spans centre(i)..centre(i + 1).
+  const float ax = (a.x - originX_) / cellSize_ - 0.5f, az = (a.y - originZ_) / cellSize_ - 0.5f;
+  const float bx = (b.x - originX_) / cellSize_ - 0.5f, bz = (b.y - originZ_) / cellSize_ - 0.5f;
+  int i = static_cast<int>(std::floor(ax)), j = static_cast<int>(std::floor(az));
+  const int ie = static_cast<int>(std::floor(bx)), je = static_cast<int>(std::floor(bz));
+  if (!freeAt(i, j) || !freeAt(ie, je)) return false;
+  const int si = ie > i ? 1 : -1, sj = je > j ? 1 : -1;
+  int nx = std::abs(ie - i), nz = std::abs(je - j);
+  const float inf = std::numeric_limits<float>::infinity();
+  float tMaxX = inf, tMaxZ = inf, tDeltaX = inf, tDeltaZ = inf;
+  if (nx > 0) {
+    tMaxX = (static_cast<float>(si > 0 ? i + 1 : i) - ax) / (bx - ax);
+    tDeltaX = 1.0f / std::fabs(bx - ax);
+  }
+  if (nz > 0) {
+    tMaxZ = (static_cast<float>(sj > 0 ? j + 1 : j) - az) / (bz - az);
+    tDeltaZ = 1.0f / std::fabs(bz - az);
+  }
+  constexpr float eps = 1e-6f;
+  while (nx > 0 || nz > 0) {
+    if (nz == 0 || (nx > 0 && tMaxX < tMaxZ - eps)) {
+      i += si;
+      --nx;
+      tMaxX += tDeltaX;
+    } else if (nx == 0 || tMaxZ < tMaxX - eps) {
+      j += sj;
+      --nz;
+      tMaxZ += tDeltaZ;
+    } else {
+      if (!freeAt(i + si, j) || !freeAt(i, j + sj)) return false;
+      i += si;
+      j += sj;
+      --nx;
+      --nz;
+      tMaxX += tDeltaX;
+      tMaxZ += tDeltaZ;
+    }
+    if (!freeAt(i, j)) return false;
+  }
+  return true;
+}
+
+bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const {
+  Graph& g = graph_;
+  if (++g.stamp == 0) {
+    for (SearchNode& n : g.nodes) n.stamp = 0;
+    g.stamp = 1;
+  }
+  const int goalNode = static_cast<int>(g.links.size());
+  const float inf = std::numeric_limits<float>::infinity();
+  auto later = [](const HeapEntry& a, const HeapEntry& b) { return a.f > b.f || (a.f == b.f && a.node > b.node); };
+  g.heap.clear();
+
+  // Steps from node `at` (-1: the start) inside rectangle `rect` to each link out of it (not back
+  // to `cameFrom`) and, in the goal's rectangle, to the goal.
+  auto expand = [&](int at, int rect, int cameFrom) {
+    const SearchNode here = at < 0 ? SearchNode{0.0f, 0.0f, start, start, 0.0f, -1, -1, g.stamp, true} : g.nodes[at];
+    auto relax = [&](int target, Vec2 p, const EdgeLine* edge) {
+      SearchNode& nb = g.nodes[target];
+      if (nb.stamp != g.stamp) nb = {inf, inf, {}, {}, 0.0f, -1, -1, g.stamp, false};
+      if (nb.closed) return;
+      // Keep the root if the straight line from it still crosses every edge since the root.
+      bool keepRoot = true;
+      int depth = 0;
+      for (int cur = at; cur != here.rootNode && keepRoot; cur = g.nodes[cur].parent)
+        keepRoot = ++depth <= kMaxRootDepth && crossesWithin(g.edges[cur], here.root, p);
+      SearchNode next{0.0f, 0.0f, p, here.root, here.rootG, here.rootNode, at, g.stamp, false};
+      if (!keepRoot) {
+        // Bend where this rectangle was entered.
+        if (edge) next.entry = p = bestCrossing(*edge, here.entry, goal);
+        next.root = here.entry;
+        next.rootG = here.g;
+        next.rootNode = at;
+      }
+      next.g = next.rootG + distance2d(next.root, p);
+      next.f = next.g + distance2d(p, goal);
+      if (next.f < nb.f) {
+        nb = next;
+        g.heap.push_back({next.f, target});
+        std::push_heap(g.heap.begin(), g.heap.end(), later);
+      }
+    };
+    const Rect& r = g.rects[rect];
+    for (int l = r.firstLink; l < r.firstLink + r.linkCount; ++l) {
+      if (g.links[l].to == cameFrom) continue;
+      relax(l, bestCrossing(g.edges[l], here.root, goal), &g.edges[l]);
+    }
+    if (rect == goalRect) relax(goalNode, goal, nullptr);
+  };
+
+  expand(-1, startRect, -1);
+  while (!g.heap.empty()) {
+    std::pop_heap(g.heap.begin(), g.heap.end(), later);
+    HeapEntry top = g.heap.back();
+    g.heap.pop_back();
+    SearchNode& node = g.nodes[top.node];
+    if (node.closed) continue;
+    node.closed = true;
+    if (top.node == goalNode) {
+      g.chain.clear();
+      for (int n = node.parent; n >= 0; n = g.nodes[n].parent) g.chain.push_back(n);
+      std::reverse(g.chain.begin(), g.chain.end());
+      return true;
+    }
+    const Link& link = g.links[top.node];
+    expand(top.node, link.to, link.from);
+  }
+  return false;
+}
+
+void NavGrid::buildPortals(Vec2 start, Vec2 goal) const {
+  Graph& g = graph_;
+  g.portals.clear();
+  g.portals.push_back({start, start});
+  for (int l : g.chain) {
+    const Link& link = g.links[l];
+    const EdgeLine& e = g.edges[l];
+    Vec2 lo = join(e.alongZ, e.at, e.lo), hi = join(e.alongZ, e.at, e.hi);
+    // Left is counter-clockwise from the direction of travel; a pinch point is both.
+    g.portals.push_back(link.side == 0 || link.side == 3 ? Portal{hi, lo} : Portal{lo, hi});
+  }
+  g.portals.push_back({goal, goal});
+}
+
+void NavGrid::pullString(Vec2 start, Vec2 goal) const {
+  Graph& g = graph_;
+  const std::vector<Portal>& portals = g.portals;
+  std::vector<Vec2>& out = g.points;
+  out.clear();
+  Vec2 apex = start, left = start, right = start;
+  std::size_t apexIndex = 0, leftIndex = 0, rightIndex = 0;
+  out.push_back(apex);
+  for (std::size_t i = 1; i < portals.size(); ++i) {
+    Vec2 l = portals[i].left, r = portals[i].right;
+    // Try to narrow the funnel from the right.
+    if (cross2d(apex, right, r) >= 0.0f) {
+      if (samePoint(apex, right) || cross2d(apex, left, r) < 0.0f) {
+        right = r;
+        rightIndex = i;
+      } else {
+        // The right side crossed over the left one: the left point is a corner.
+        apex = left;
+        apexIndex = leftIndex;
+        out.push_back(apex);
+        left = right = apex;
+        leftIndex = rightIndex = apexIndex;
+        i = apexIndex;
+        continue;
+      }
+    }
+    // Then from the left.
+    if (cross2d(apex, left, l) <= 0.0f) {
+      if (samePoint(apex, left) || cross2d(apex, right, l) > 0.0f) {
+        left = l;
+        leftIndex = i;
+      } else {
+        apex = right;
+        apexIndex = rightIndex;
+        out.push_back(apex);
+        left = right = apex;
+        leftIndex = rightIndex = apexIndex;
+        i = apexIndex;
+        continue;
+      }
+    }
+  }
+  if (!samePoint(out.back(), goal)) out.push_back(goal);
+}
+
+bool NavGrid::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& path) const {
+  detail::requireFinite("NavGrid::findPath", "start", start);
+  detail::requireFinite("NavGrid::findPath", "end", end);
+  path.clear();
+  const float inf = std::numeric_limits<float>::infinity();
+  int startCell = 0, endCell = 0;
+  Vec3 s, e;
+  if (!nearestCell(start, false, inf, ~0u, startCell, s) || !nearestCell(end, false, inf, ~0u, endCell, e))
+    return false;
+  ensureGraph();
+  const Graph& g = graph_;
+  const Vec2 s2{s.x, s.z}, e2{e.x, e.z};
+  // In one cell, or in plain sight on the shrunk ground: the straight line.
+  if (startCell == endCell || shrunkClear(s2, e2)) {
+    path = {s, e};
+    return true;
+  }
+  Vec2 fs, fe;
+  const int startRect = joinCorridor(s2, startCell, fs), goalRect = joinCorridor(e2, endCell, fe);
+  if (startRect < 0 || goalRect < 0 || g.rects[startRect].component != g.rects[goalRect].component) return false;
+  if (startRect == goalRect) {
+    graph_.points = {fs, fe};
+  } else {
+    if (!searchCorridor(startRect, goalRect, fs, fe)) return false;
+    buildPortals(fs, fe);
+    pullString(fs, fe);
+  }
+  // The pulled points run from where the start joins the shrunk ground to where the end leaves it.
+  path.push_back(s);
+  for (Vec2 c : g.points) {
+    if (samePoint(c, {path.back().x, path.back().z})) continue;
+    path.push_back({c.x, height_[cellIndex(cellX(c.x), cellZ(c.y))], c.y});
+  }
+  if (path.size() > 1 && samePoint({path.back().x, path.back().z}, e2)) path.pop_back();
+  path.push_back(e);
+  return true;
+}
+
+}  // namespace engine::nav

@@ -1,0 +1,172 @@
+// Walkable grid: building, bad input, nearest-point queries with area masks and heights,
+// carving and straight-line clearance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/nav/nav_grid.h"
+
+namespace {
+
+using engine::Vec3;
+using engine::nav::CarverId;
+using engine::nav::Footprint;
+using engine::nav::NavGrid;
+using engine::nav::WalkableRegion;
+
+WalkableRegion region(float x, float z, float hx, float hz, float y = 0, int area = 0, float yaw = 0) {
+  return {{x, z, hx, hz, yaw}, y, area};
+}
+
+// Expects the call to throw std::invalid_argument whose message contains every given part.
+template <class Fn>
+void expectInvalid(Fn&& fn, std::vector<std::string> parts) {
+  try {
+    fn();
+    ADD_FAILURE() << "no exception, expected one mentioning " << parts.front();
+  } catch (const std::invalid_argument& e) {
+    std::string what = e.what();
+    for (const std::string& p : parts) EXPECT_NE(what.find(p), std::string::npos) << what;
+  }
+}
+
+TEST(NavGrid, CellsFollowRegionsAndObstacles) {
+  NavGrid g;
+  // Two 4 m x 4 m regions side by side, one turned 90 degrees (same cells), and a 1 m obstacle.
+  g.build({region(-2, 0, 2, 2), region(2, 0, 2, 2, 0, 0, 90)}, {Footprint{0.5f, 0.5f, 0.5f, 0.5f, 0}}, 0.25f);
+  EXPECT_EQ(g.width(), 32);
+  EXPECT_EQ(g.depth(), 16);
+  EXPECT_FLOAT_EQ(g.origin().x, -4.0f);
+  EXPECT_FLOAT_EQ(g.origin().z, -2.0f);
+  // The obstacle covers exactly the 4 x 4 cells of [0, 1] x [0, 1]; cells that only touch it stay free.
+  EXPECT_EQ(g.walkableCellCount(), 32u * 16u - 16u);
+  EXPECT_FALSE(g.isWalkable({0.1f, 0, 0.1f}));
+  EXPECT_FALSE(g.isWalkable({0.9f, 0, 0.9f}));
+  EXPECT_TRUE(g.isWalkable({-0.1f, 0, 0.5f}));
+  EXPECT_TRUE(g.isWalkable({1.1f, 0, 0.5f}));
+  EXPECT_FALSE(g.isWalkable({4.1f, 0, 0}));  // outside every region
+
+  // A diamond (square turned 45 degrees) blocks cells whose squares it overlaps, not its whole box.
+  NavGrid d;
+  d.build({region(0, 0, 4, 4)}, {Footprint{0, 0, 1, 1, 45}}, 0.25f);
+  EXPECT_FALSE(d.isWalkable({0, 0, 1.3f}));
+  EXPECT_FALSE(d.isWalkable({1.3f, 0, 0}));
+  EXPECT_TRUE(d.isWalkable({1.0f, 0, 1.0f}));  // box corner, outside the diamond
+  // The agent radius grows obstacles.
+  NavGrid r;
+  r.build({region(0, 0, 4, 4)}, {Footprint{0, 0, 0.5f, 0.5f, 0}}, 0.25f, 0.5f);
+  EXPECT_FALSE(r.isWalkable({0.9f, 0, 0}));
+  EXPECT_TRUE(r.isWalkable({1.1f, 0, 0}));
+}
+
+TEST(NavGrid, BadInputNamesTheItem) {
+  NavGrid g;
+  expectInvalid([&] { g.build({region(0, 0, 1, 1)}, {}, 0.3f); }, {"NavGrid::build", "cellSize", "0.3"});
+  expectInvalid([&] { g.build({region(0, 0, 1, 1)}, {}, 0.0f); }, {"cellSize"});
+  expectInvalid([&] { g.build({region(0, 0, 1, 1)}, {}, 0.25f, -1.0f); }, {"agentRadius", "-1"});
+  expectInvalid([&] { g.build({region(0, 0, 1, 1), region(0, 0, 1, 1, 0, 32)}, {}); }, {"region 1", "areaIndex", "32"});
+  expectInvalid([&] { g.build({region(0, 0, -1, 1)}, {}); }, {"region 0", "hx", "-1"});
+  expectInvalid([&] { g.build({region(0, 0, 1, 1, NAN)}, {}); }, {"region 0 y", "nan"});
+  expectInvalid([&] { g.build({region(0, 0, 1, 1)}, {Footprint{0, 0, 1, -2, 0}}); }, {"obstacle 0", "hz"});
+  expectInvalid([&] { g.build({region(0, 0, 1e6f, 1e6f)}, {}); }, {"limit"});
+  g.build({region(0, 0, 2, 2)}, {});
+  expectInvalid([&] { g.removeCarver(42); }, {"NavGrid::removeCarver", "42"});
+  expectInvalid([&] { g.addCarver(Footprint{INFINITY, 0, 1, 1, 0}); }, {"addCarver", "footprint x"});
+  Vec3 out;
+  expectInvalid([&] { g.samplePosition({0, 0, 0}, -1.0f, -1, out); }, {"samplePosition", "maxDistance"});
+  expectInvalid([&] { g.samplePosition({NAN, 0, 0}, 1.0f, -1, out); }, {"samplePosition", "point"});
+  expectInvalid([&] { g.cellWalkable(-1, 0); }, {"cellWalkable", "outside"});
+}
+
+TEST(NavGrid, SamplePositionWithinDistanceAndAreas) {
+  NavGrid g;
+  // Area 0 on the left (x in [-4, 0]), area 3 on the right (x in [2, 6]) one metre up, a gap between.
+  g.build({region(-2, 0, 2, 2, 0, 0), region(4, 0, 2, 2, 1, 3)}, {});
+  Vec3 out;
+  struct Case {
+    Vec3 p;
+    float maxDistance;
+    int mask;
+    bool found;
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {{-1, 0.3f, 1}, 0.5f, -1, true, {-1, 0, 1}},        // on the grid: straight down
+      {{-1, 0.6f, 1}, 0.5f, -1, false, {}},               // too high above it
+      {{0.5f, 0, 1}, 0.6f, -1, true, {0, 0, 1}},          // in the gap, nearest border
+      {{0.5f, 0, 1}, 0.4f, -1, false, {}},                // border beyond reach
+      {{1.5f, 1, 1}, 0.6f, -1, true, {2, 1, 1}},          // height decides: the raised region is nearer
+      {{0.5f, 0, 1}, 2.0f, 1 << 3, true, {2, 1, 1}},      // mask skips area 0
+      {{-1, 0, 1}, 2.0f, 1 << 3, false, {}},              // area 3 out of reach
+      {{-1, 0, 1}, 10.0f, 0, false, {}},                  // empty mask
+      {{-6, 0, 1}, 2.5f, 1, true, {-4, 0, 1}},            // outside the grid, beside it
+      {{-20, 0, 1}, 2.5f, -1, false, {}},                 // far outside the grid
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "p=(" << c.p.x << "," << c.p.y << "," << c.p.z << ") max=" << c.maxDistance
+                                    << " mask=" << c.mask);
+    ASSERT_EQ(g.samplePosition(c.p, c.maxDistance, c.mask, out), c.found);
+    if (!c.found) continue;
+    EXPECT_NEAR(out.x, c.expected.x, 1e-3f);
+    EXPECT_FLOAT_EQ(out.y, c.expected.y);
+    EXPECT_NEAR(out.z, c.expected.z, 1e-3f);
+    EXPECT_TRUE(g.isWalkable(out)) << "the point found lies inside its cell";
+  }
+  // An obstacle in the middle of a region: the nearest point is at its border.
+  NavGrid o;
+  o.build({region(0, 0, 4, 4)}, {Footprint{0, 0, 1, 1, 0}});
+  ASSERT_TRUE(o.samplePosition({0.8f, 0, 0.1f}, 1.0f, -1, out));
+  EXPECT_NEAR(out.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(out.z, 0.1f, 1e-3f);
+  EXPECT_FALSE(o.samplePosition({0.1f, 0, 0.1f}, 0.8f, -1, out));
+}
+
+TEST(NavGrid, CarversBlockWhileTheyExist) {
+  NavGrid g;
+  g.build({region(0, 0, 4, 4)}, {Footprint{-1, 0, 0.5f, 0.5f, 0}});
+  const std::size_t open = g.walkableCellCount();
+  std::uint64_t v0 = g.version();
+  // Two carvers overlapping each other and the static obstacle.
+  CarverId a = g.addCarver({-1, 0, 1, 1, 0});
+  CarverId b = g.addCarver({0, 0, 1, 1, 0});
+  EXPECT_NE(a, b);
+  EXPECT_NE(g.version(), v0);
+  EXPECT_FALSE(g.isWalkable({-0.1f, 0, 0}));
+  EXPECT_FALSE(g.isWalkable({0.9f, 0, 0}));
+  g.removeCarver(a);
+  EXPECT_FALSE(g.isWalkable({-0.1f, 0, 0})) << "still under carver b";
+  EXPECT_TRUE(g.isWalkable({-1.9f, 0, 0})) << "freed by a, covered by nothing else";
+  EXPECT_FALSE(g.isWalkable({-1, 0, 0})) << "the static obstacle stays";
+  EXPECT_FALSE(g.hasCarver(a));
+  EXPECT_TRUE(g.hasCarver(b));
+  g.removeCarver(b);
+  EXPECT_EQ(g.walkableCellCount(), open);
+
+  // Carvers survive a rebuild with their ids, and may be added before the first build.
+  NavGrid late;
+  CarverId c = late.addCarver({0, 0, 1, 1, 0});
+  late.build({region(0, 0, 4, 4)}, {});
+  EXPECT_FALSE(late.isWalkable({0, 0, 0}));
+  late.build({region(0, 0, 4, 4)}, {});
+  EXPECT_FALSE(late.isWalkable({0, 0, 0}));
+  late.removeCarver(c);
+  EXPECT_TRUE(late.isWalkable({0, 0, 0}));
+}
+
+TEST(NavGrid, ClearSegments) {
+  NavGrid g;
+  g.build({region(0, 0, 4, 4)}, {Footprint{0, 0, 0.5f, 0.5f, 0}});
+  EXPECT_TRUE(g.isClear({-2, 0, -2}, {2, 0, -2}));
+  EXPECT_FALSE(g.isClear({-2, 0, 0}, {2, 0, 0}));
+  EXPECT_FALSE(g.isClear({-2, 0, 0.2f}, {2, 0, -0.2f}));
+  EXPECT_TRUE(g.isClear({-2, 0, 1.2f}, {2, 0, 0.9f}));
+  // Diagonal through the obstacle's corner point: the cells beside the corner are blocked.
+  EXPECT_FALSE(g.isClear({1.5f, 0, -0.5f}, {-0.5f, 0, 1.5f}));
+  EXPECT_TRUE(g.isClear({1.5f, 0, 1.5f}, {0.6f, 0, 0.6f}));
+  EXPECT_FALSE(g.isClear({-2, 0, -2}, {5, 0, -2})) << "leaves the grid";
+}
+
+}  // namespace
