@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -82,19 +83,38 @@ std::optional<E> enumFromName(std::string_view name) {
   return std::nullopt;
 }
 
-template <class E>
-struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
-  static inline const std::string expected = [] {
-    std::string s = "one of";
+namespace detail {
+// "one of \"a\", \"b\"" for an enum's names, built at compile time so that it is ready
+// whenever a component registers (constant initialisation has no order to get wrong).
+template <NamedEnum E>
+struct EnumExpected {
+  static constexpr std::size_t length = [] {
+    std::size_t n = 6;  // "one of"
+    for (auto& entry : EnumNames<E>::table) n += 4 + std::char_traits<char>::length(entry.second);
+    return n;  // one ", " too many counted, which leaves room for the terminator
+  }();
+  static constexpr std::array<char, length> text = [] {
+    std::array<char, length> out{};
+    std::size_t at = 0;
+    auto put = [&](const char* p) {
+      while (*p) out[at++] = *p++;
+    };
+    put("one of");
     bool first = true;
     for (auto& entry : EnumNames<E>::table) {
-      s += first ? " \"" : ", \"";
-      s += entry.second;
-      s += "\"";
+      put(first ? " \"" : ", \"");
+      put(entry.second);
+      put("\"");
       first = false;
     }
-    return s;
+    return out;
   }();
+};
+}  // namespace detail
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
+  static constexpr const char* expected = detail::EnumExpected<E>::text.data();
   static std::string check(const Json& v, const SceneRefs&) {
     return v.is_string() && enumFromName<E>(v.get<std::string>()) ? "" : expected;
   }
