@@ -1,0 +1,41 @@
+// World-space shapes and the distance / penetration queries between them.
+#pragma once
+
+#include <array>
+
+#include "engine/math.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics::detail {
+
+struct Aabb {
+  Vec3 min{}, max{};
+};
+
+// A collider with its object's pose and scale applied.
+struct WorldShape {
+  Vec3 center{};
+  // Box: its edge directions. Capsule: axis[1] runs between the cap centres.
+  std::array<Vec3, 3> axis{Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  Vec3 half{};             // box half extents along axis[]
+  float radius = 0;        // sphere, capsule
+  float halfSegment = 0;   // capsule: half the distance between the cap centres
+  Shape kind = Shape::Box;
+};
+
+WorldShape placeShape(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
+Aabb boundsOf(const WorldShape& s);
+// The lowest y any point of the shape reaches.
+float lowestY(const WorldShape& s);
+void translate(WorldShape& s, Vec3 d);
+
+// Signed distance between two shapes (negative: penetration depth) and the unit
+// direction in which b must move away from a to separate them (or a by its opposite).
+// For two boxes that do not touch the distance is a lower bound (separating axis gap).
+struct Separation {
+  float distance = 0;
+  Vec3 normal{0, 1, 0};
+};
+Separation separation(const WorldShape& a, const WorldShape& b);
+
+}  // namespace engine::physics::detail

@@ -1,0 +1,157 @@
+// The grid that pairs colliders must find exactly the overlaps a brute-force check finds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::physics;
+
+using PairSet = std::set<std::pair<ProxyId, ProxyId>>;
+
+struct Item {
+  ProxyId id;
+  bool box;  // axis-aligned box, else sphere
+  bool trigger;
+  bool body;
+  Vec3 center;
+  Vec3 half;  // box
+  float radius;
+};
+
+float gap(const Item& a, const Item& b) {
+  if (a.box && b.box) {
+    Vec3 d{std::fabs(a.center.x - b.center.x) - a.half.x - b.half.x,
+           std::fabs(a.center.y - b.center.y) - a.half.y - b.half.y,
+           std::fabs(a.center.z - b.center.z) - a.half.z - b.half.z};
+    return std::max({d.x, d.y, d.z});
+  }
+  if (a.box || b.box) {
+    const Item& bx = a.box ? a : b;
+    const Item& sp = a.box ? b : a;
+    Vec3 l = sp.center - bx.center;
+    Vec3 q{std::clamp(l.x, -bx.half.x, bx.half.x), std::clamp(l.y, -bx.half.y, bx.half.y),
+           std::clamp(l.z, -bx.half.z, bx.half.z)};
+    return (l - q).magnitude() - sp.radius;
+  }
+  return (a.center - b.center).magnitude() - a.radius - b.radius;
+}
+
+PairSet bruteForce(const std::vector<Item>& items) {
+  PairSet out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const Item& a = items[i];
+      const Item& b = items[j];
+      if (!(a.trigger || b.trigger) || !(a.body || b.body)) continue;
+      if (gap(a, b) <= kTriggerTolerance) out.insert({std::min(a.id, b.id), std::max(a.id, b.id)});
+    }
+  }
+  return out;
+}
+
+// Static trigger boxes and spheres and kinematic spheres (some of them triggers) over a
+// wide area, a few of them large enough to span many cells, moved about for several steps.
+TEST(PhysicsBroadphase, TriggerReportsMatchBruteForce) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> pos(-60, 60), unit(0, 1);
+  PhysicsWorld w;
+  std::vector<Item> items;
+  auto addItem = [&](bool box, bool trigger, bool body, Vec3 c, Vec3 half, float r) {
+    ColliderDesc d;
+    d.shape = box ? Shape::Box : Shape::Sphere;
+    d.size = half * 2.0f;
+    d.radius = r;
+    d.isTrigger = trigger;
+    ProxyId id = w.add(d, body ? BodyType::Kinematic : BodyType::None);
+    w.setPose(id, c, Quat{}, Vec3::one());
+    items.push_back({id, box, trigger, body, c, half, r});
+  };
+  for (int i = 0; i < 150; ++i) {
+    bool big = i % 50 == 0;
+    Vec3 half{0.3f + 3 * unit(rng), 0.5f + unit(rng), 0.3f + 3 * unit(rng)};
+    if (big) half = {40, 2, 25};
+    addItem(i % 3 != 0, true, false, {pos(rng), unit(rng), pos(rng)}, half, 0.5f + 2 * unit(rng));
+  }
+  for (int i = 0; i < 400; ++i) {
+    float r = i % 97 == 0 ? 30.0f : 0.2f + unit(rng);
+    addItem(false, i % 3 == 0, true, {pos(rng), unit(rng), pos(rng)}, {}, r);
+  }
+  // Far from everything else, where cells hash to the same buckets as nearby ones.
+  addItem(false, true, true, {5000, 0, -7000}, {}, 1);
+
+  PairSet before;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 0) {
+      for (Item& it : items) {
+        if (!it.body) continue;
+        it.center += Vec3{pos(rng) / 20, 0, pos(rng) / 20};
+        w.setPose(it.id, it.center, Quat{}, Vec3::one());
+      }
+    }
+    std::vector<ContactEvent> ev;
+    w.step(0.02f, ev);
+    PairSet began, stayed, ended;
+    for (const ContactEvent& e : ev) {
+      PairSet& s = e.kind == ContactKind::TriggerBegin ? began : (e.kind == ContactKind::TriggerStay ? stayed : ended);
+      s.insert({e.a, e.b});
+    }
+    PairSet now = bruteForce(items);
+    ASSERT_GT(now.size(), 50u);
+    PairSet wantBegan, wantStayed, wantEnded;
+    for (const auto& p : now) (before.count(p) ? wantStayed : wantBegan).insert(p);
+    for (const auto& p : before)
+      if (!now.count(p)) wantEnded.insert(p);
+    EXPECT_EQ(began, wantBegan);
+    EXPECT_EQ(stayed, wantStayed);
+    EXPECT_EQ(ended, wantEnded);
+    EXPECT_EQ(ev.size(), began.size() + stayed.size() + ended.size());
+    before = now;
+  }
+}
+
+// Static colliders are indexed once and re-indexed when one is added, moved, resized,
+// switched off and on, or gains or loses its body.
+TEST(PhysicsBroadphase, ChangedStaticCollidersAreFound) {
+  PhysicsWorld w;
+  ProxyId probe = w.add(ColliderDesc{Shape::Sphere, {}, {}, 0.5f, 0, false}, BodyType::Kinematic);
+  w.setPose(probe, {20, 0, 20}, Quat{}, Vec3::one());
+  ProxyId pad = w.add(ColliderDesc{Shape::Box, {}, {1, 1, 1}, 0, 0, true}, BodyType::None);
+  auto step = [&] {
+    std::vector<ContactEvent> ev;
+    w.step(0.02f, ev);
+    return ev.size() == 1 && ev[0].a == probe && ev[0].b == pad ? ev[0].kind : ContactKind::CollisionBegin;
+  };
+  auto quiet = [&] {
+    std::vector<ContactEvent> ev;
+    w.step(0.02f, ev);
+    return ev.empty();
+  };
+  EXPECT_TRUE(quiet());
+  w.setPose(pad, {20, 0, 21.2f}, Quat{}, Vec3::one());
+  EXPECT_TRUE(quiet());
+  w.setPose(pad, {20, 0, 21.2f}, Quat{}, {1, 1, 2});  // now reaches z = 20.2
+  EXPECT_EQ(step(), ContactKind::TriggerBegin);
+  w.setDesc(pad, ColliderDesc{Shape::Box, {}, {1, 1, 0.5f}, 0, 0, true});
+  EXPECT_EQ(step(), ContactKind::TriggerEnd);
+  w.setDesc(pad, ColliderDesc{Shape::Sphere, {}, {}, 1, 0, true});
+  EXPECT_EQ(step(), ContactKind::TriggerBegin);
+  w.setBodyType(probe, BodyType::None);  // two statics: the pair no longer qualifies
+  EXPECT_EQ(step(), ContactKind::TriggerEnd);
+  w.setBodyType(pad, BodyType::Kinematic);
+  EXPECT_EQ(step(), ContactKind::TriggerBegin);
+  w.setBodyType(pad, BodyType::None);
+  w.setBodyType(probe, BodyType::Kinematic);
+  EXPECT_EQ(step(), ContactKind::TriggerStay);
+}
+
+}  // namespace
