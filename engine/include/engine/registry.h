@@ -223,13 +223,23 @@ struct FieldCodec<CompRef<T>> {
   static void remap(CompRef<T>& f, const RemapFn& fn) { f = CompRef<T>(fn(f.object()), f.slot()); }
 };
 
+// What a codec's values look like, for error messages. Built on demand: a static string in a
+// template could be read by a component registering itself before it is initialised.
+template <class Codec>
+std::string codecExpected() {
+  if constexpr (requires { Codec::expectedText(); })
+    return Codec::expectedText();
+  else
+    return Codec::expected;
+}
+
 template <class V>
 struct FieldCodec<std::vector<V>> {
   using Item = FieldCodec<V>;
   static constexpr bool isReference = requires { Item::isReference; };
-  static inline const std::string expected = std::string("an array of ") + Item::expected;
+  static std::string expectedText() { return "an array of " + codecExpected<Item>(); }
   static std::string check(const Json& v, const SceneRefs& refs) {
-    if (!v.is_array()) return expected;
+    if (!v.is_array()) return expectedText();
     for (std::size_t i = 0; i < v.size(); ++i) {
       std::string e = Item::check(v[i], refs);
       if (!e.empty()) return "element " + std::to_string(i) + ": " + e;
@@ -265,7 +275,7 @@ class ClassBuilder {
     using Codec = FieldCodec<V>;
     FieldInfo f;
     f.name = std::move(name);
-    f.expected = Codec::expected;
+    f.expected = codecExpected<Codec>();
     f.check = [](const Json& v, const SceneRefs& refs) { return Codec::check(v, refs); };
     f.apply = [member](Component& c, const Json& v, const SceneRefs& refs) {
       Codec::apply(static_cast<C&>(c).*member, v, refs);
