@@ -554,7 +554,8 @@ engine::Routine PlayerController::SpawnInstrument() {
     const int limit = random.range(3, 8);
     if (isInstrumentCreate) {
       if (Instrument.empty()) {
-        ReportMissingTemplate("a prank's batch copies one of them, so it needs at least 1. No instrument is made.");
+        ReportMissingTemplate("a prank's batch copies one of them, so it needs at least 1. "
+                              "No instrument is made.");
       } else {
         const int index = random.range(0, static_cast<int>(Instrument.size()));
         world().instantiate(Instrument[static_cast<std::size_t>(index)], Ins_CreatePos.position());
@@ -581,7 +582,8 @@ engine::Routine PlayerController::SellsInstrument() {
       store.setInt("Money", CurrentdollerValue);
       const int kind = random.range(1, 3);
       if (static_cast<std::size_t>(kind) >= Instrument.size()) {
-        ReportMissingTemplate("a sale shows a copy of template 1 or 2, so it needs at least 3. The sale goes on unseen.");
+        ReportMissingTemplate("a sale shows a copy of template 1 or 2, so it needs at least 3. "
+                              "The sale goes on unseen.");
       } else {
         const ObjectRef sold =
             world().instantiate(Instrument[static_cast<std::size_t>(kind)], Player.position() + Vec3{0, 3, 0});

@@ -46,7 +46,8 @@ TEST(PlayerContacts, PickupsCountOnceAndWriteThrough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    Json pickup = c.solid ? solidBall("pickup", kBeside, c.tag) : triggerBox("pickup", kBeside, {0.4f, 0.4f, 0.4f}, c.tag);
+    Json pickup = c.solid ? solidBall("pickup", kBeside, c.tag)
+                          : triggerBox("pickup", kBeside, {0.4f, 0.4f, 0.4f}, c.tag);
     PlayerFixture f({{"Money", 1200}, {"Inst", 2}}, 1, addObject(pickup));
     const ObjectRef item = f.obj("pickup");
     f.frames(3);

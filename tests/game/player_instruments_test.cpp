@@ -61,41 +61,50 @@ TEST(PlayerInstruments, APrankMakesOneBatchOfThreeToSeven) {
   }
 }
 
-// Five instruments sell in five consecutive steps for 20 to 39 each, and selling stops in the
-// step that sells the last one. Each sale shows a copy of template 1 or 2.
+// Five instruments sell in five consecutive steps of the sale loop (0.03 s apart, so every
+// other frame), and selling stops in the step that sells the last one. Replaying the draws
+// (each frame the production loop's limit first, then a sale's price and then its template
+// index) gives each sale's price and the template, 1 or 2, of the copy it shows.
 TEST(PlayerInstruments, SellingFiveInstruments) {
-  PlayerFixture f({{"Money", 100}, {"Inst", 5}});
-  f.frames(1);
-  f.moveTo(kSellsArea);
-  int sold = 0;
-  std::vector<std::string> shown;
-  for (int i = 0; i < 60 && sold < 5; ++i) {
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    PlayerFixture f({{"Money", 100}, {"Inst", 5}}, seed);
+    engine::Random replay(seed);
+    replay.range(3, 8);
+    replay.range(20, 120);
+    replay.range(40, 150);
+    replay.range(40, 80);
     f.frames(1);
-    if (f.pc().InstrumentValue != 5 - sold) {
+    f.moveTo(kSellsArea);
+    int sold = 0;
+    int money = 100;
+    std::vector<std::uint64_t> saleFrames;
+    for (int i = 0; i < 60 && sold < 5; ++i) {
+      f.frames(1);
+      replay.range(3, 8);
+      if (f.pc().InstrumentValue == 5 - sold) continue;
       ++sold;
+      saleFrames.push_back(f.t.world.frameCount());
+      const int price = replay.range(20, 40);
+      const int kind = replay.range(1, 3);
+      money += price;
       EXPECT_EQ(f.pc().InstrumentValue, 5 - sold);
-      for (const std::string& n : instrumentNames(f))
-        if (std::find(shown.begin(), shown.end(), n) == shown.end()) shown.push_back(n);
+      EXPECT_EQ(f.pc().CurrentdollerValue, money);
+      EXPECT_EQ(instrumentNames(f).back(), "inst" + std::to_string(kind));
     }
+    ASSERT_EQ(sold, 5);
+    for (std::size_t i = 1; i < saleFrames.size(); ++i) EXPECT_EQ(saleFrames[i] - saleFrames[i - 1], 2u);
+    game::PlayerController& pc = f.pc();
+    EXPECT_FALSE(pc.isSell);  // in the same step as the fifth sale
+    EXPECT_GE(money, 200);
+    EXPECT_LE(money, 295);
+    EXPECT_EQ(f.store.writesOf("Inst"), (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(f.store.writesOf("Money").size(), 5u);
+    EXPECT_EQ(f.store.getInt("Money"), money);
+    f.seconds(1);
+    EXPECT_EQ(pc.CurrentdollerValue, money);
+    EXPECT_TRUE(instrumentNames(f).empty());  // each shown copy is gone 0.4 s after its sale
   }
-  ASSERT_EQ(sold, 5);
-  game::PlayerController& pc = f.pc();
-  EXPECT_FALSE(pc.isSell);  // in the same step as the fifth sale
-  EXPECT_EQ(f.store.getInt("Inst"), 0);
-  EXPECT_EQ(f.store.writesOf("Inst"), (std::vector<int>{4, 3, 2, 1, 0}));
-  std::vector<int> money = f.store.writesOf("Money");
-  ASSERT_EQ(money.size(), 5u);
-  int previous = 100;
-  for (int m : money) {
-    EXPECT_GE(m - previous, 20);
-    EXPECT_LE(m - previous, 39);
-    previous = m;
-  }
-  EXPECT_EQ(pc.CurrentdollerValue, money.back());
-  for (const std::string& n : shown) EXPECT_TRUE(n == "inst1" || n == "inst2") << n;
-  f.seconds(1);
-  EXPECT_EQ(pc.CurrentdollerValue, money.back());
-  EXPECT_TRUE(instrumentNames(f).empty());  // each shown copy is gone 0.4 s after its sale
 }
 
 // With nothing to sell the area sells nothing; an instrument picked up there sells at once.
