@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <sstream>
 
 #include "engine/ui/ui_system.h"
 #include "native/scenario_files.h"
@@ -69,6 +70,13 @@ double seconds(const Json& v, const std::string& what) {
   double s = finiteNumber(v, what);
   if (s < 0) throw ScenarioError(what + ": expected a number of seconds from 0, found " + v.dump());
   return s;
+}
+
+// Seconds as a person writes them: 3, 2.5.
+std::string secondsText(double s) {
+  std::ostringstream o;
+  o << s;
+  return o.str();
 }
 
 long long wholeFrames(double secondsValue, double fps) {
@@ -432,7 +440,7 @@ class Runner {
     if (!r.reached) {
       auto v = [](engine::Vec3 p) { return tidyFloats(Json::array({p.x, p.y, p.z})).dump(); };
       throw ExpectationFailed{{"the player did not reach " + inQuotes(step.path.text) + " within " +
-                               tidyFloats(Json(step.seconds)).dump() + " s: " + r.problem + "; still " +
+                               secondsText(step.seconds) + " s: " + r.problem + "; still " +
                                tidyFloats(Json(r.distance)).dump() + " away (player at " + v(r.player) +
                                ", target at " + v(r.target) + ")"}};
     }
