@@ -63,6 +63,19 @@ TEST_F(NavAgent, ReachesItsDestinationAroundTheWall) {
   // Nothing more happens without a path.
   m.advance(grid, kDt, s, pos, heading);
   EXPECT_NEAR(pos.z, 4.0f, 1e-3f);
+
+  // Pushed into the wall's margin, the agent first steps straight out to the nearest walkable
+  // point, then goes on.
+  pos = {1, 0, 0.6f};
+  ASSERT_TRUE(m.setDestination(grid, pos, {1, 0, 4}));
+  for (int f = 0; f < 60 && !grid.isWalkable(pos); ++f) {
+    float z = pos.z;
+    m.advance(grid, kDt, s, pos, heading);
+    EXPECT_NEAR(pos.x, 1.0f, 1e-3f);
+    EXPECT_GT(pos.z, z);
+  }
+  walk(m, pos, heading, s);
+  EXPECT_NEAR(pos.z, 4.0f, 1e-3f);
 }
 
 TEST_F(NavAgent, StopsAtTheStoppingDistance) {

@@ -203,6 +203,36 @@ TEST(NavPath, NoPathIntoASealedRegion) {
   EXPECT_FALSE(empty.findPath({0, 0, 0}, {1, 0, 1}, path));
 }
 
+TEST(NavPath, NarrowPassages) {
+  // A barrier across a 10 m square at z = 0 with one opening; paths keep half a cell from
+  // blocked cells, so they need an opening two cells wide, or two such squares meeting at a corner.
+  struct Case {
+    const char* name;
+    std::vector<Footprint> barrier;
+    bool found;
+  };
+  const Case cases[] = {
+      {"gap of two cells", {{-2.625f, 0, 2.375f, 0.25f, 0}, {2.625f, 0, 2.375f, 0.25f, 0}}, true},
+      {"gap of one cell", {{-2.5f, 0, 2.5f, 0.25f, 0}, {2.625f, 0, 2.375f, 0.25f, 0}}, false},
+      // Open cells x in [0, 0.5] for z in [0, 0.25], [0, 0.75] for z in [0.25, 0.5] and
+      // [0.25, 0.75] for z in [0.5, 0.75]: two 2 x 2 blocks sharing one cell diagonally.
+      {"diagonal pinch",
+       {{-2.5f, 0.25f, 2.5f, 0.25f, 0}, {-2.375f, 0.625f, 2.625f, 0.125f, 0}, {2.75f, 0.125f, 2.25f, 0.125f, 0},
+        {2.875f, 0.5f, 2.125f, 0.25f, 0}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavGrid g;
+    g.build({region(0, 0, 5, 5)}, c.barrier);
+    std::vector<Vec3> path;
+    ASSERT_EQ(g.findPath({0.3f, 0, -3}, {0.3f, 0, 3}, path), c.found);
+    if (!c.found) continue;
+    EXPECT_TRUE(legsWalkable(g, path));
+    EXPECT_LT(length(path), 6.2f);
+  }
+}
+
 TEST(NavPath, PointsTakeTheRegionHeight) {
   NavGrid g;
   // A raised deck beside the ground, with a pillar forcing a corner on the deck.

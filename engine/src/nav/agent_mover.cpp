@@ -36,7 +36,8 @@ bool AgentMover::search(const NavGrid& grid, Vec3 from, Vec3 to) {
     next_ = 0;
     return false;
   }
-  next_ = 1;
+  // Off the walkable cells (pushed into an obstacle's margin), walk to the moved start first.
+  next_ = flatDistance(from, path_.front()) > kArriveDistance ? 0 : 1;
   planned_ = true;
   hasPath_ = true;
   searchedEnd_ = destination_ = path_.back();

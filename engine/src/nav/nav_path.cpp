@@ -305,6 +305,8 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
       SearchNode& nb = g.nodes[target];
       if (nb.stamp != g.stamp) nb = {inf, inf, {}, {}, 0.0f, -1, -1, g.stamp, false};
       if (nb.closed) return;
+      // Keeping the root is the best this step can do; skip it early if even that is no better.
+      if (here.rootG + distance2d(here.root, p) + distance2d(p, goal) >= nb.f) return;
       // Keep the root if the straight line from it still crosses every edge since the root.
       bool keepRoot = true;
       int depth = 0;

@@ -2,9 +2,10 @@
 //
 // The grid knows nothing of scene objects. It is built from walkable rectangles and obstacle
 // footprints on the ground plane (x, z); each walkable cell keeps the height and area index of
-// its region. Paths are searched on a graph of walkable rectangles (maximal blocks of walkable
-// cells) and pulled tight through the chain of rectangles they cross, so corners sit on cell
-// centres and every leg keeps at least half a cell away from blocked cells.
+// its region. Paths run on the walkable ground shrunk by half a cell (so every leg keeps half a
+// cell away from blocked cells): that ground is cut into maximal rectangles, A* runs over their
+// shared edges, and the path is pulled tight through the rectangles it crosses, its corners on
+// cell centres. Passages narrower than two cells are therefore not used by paths.
 //
 // All queries are deterministic. The grid is meant for one thread: queries reuse scratch
 // buffers held by the grid.
@@ -67,10 +68,12 @@ class NavGrid {
   // inside its cell, at the region's height. False when nothing is within maxDistance.
   bool samplePosition(Vec3 p, float maxDistance, int areaMask, Vec3& out) const;
 
-  // A path from start to end, both first moved to the nearest walkable point (heights ignored).
-  // path[0] is the moved start, path.back() the moved end; the corners between are cell centres.
-  // False, with path empty, when the grid has no walkable cell or the end cannot be reached from
-  // the start: no partial paths are returned.
+  // A path from start to end, both first moved to the nearest walkable point (heights ignored);
+  // each point carries the height of its cell's region. path[0] is the moved start, path.back()
+  // the moved end. An end within half a cell of a blocked cell joins the shrunk ground by a short
+  // straight step. False, with path empty, when the grid has no walkable cell, when the end
+  // cannot be reached from the start, or when either lies on a spot narrower than two cells
+  // without a clear step (within 4 cells) to wider ground. No partial paths are returned.
   bool findPath(Vec3 start, Vec3 end, std::vector<Vec3>& path) const;
 
   // Whether the cell under p is walkable (p.y is ignored).
