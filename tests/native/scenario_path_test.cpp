@@ -6,7 +6,6 @@
 #include "engine/audio_source.h"
 #include "engine/physics_components.h"
 #include "engine/ui/elements.h"
-#include "native/scenario_components.h"
 #include "native/scenario_path.h"
 #include "support/test_world.h"
 
@@ -66,7 +65,6 @@ const char* kScene = R"({
 
 struct PathWorld : testing_support::TestWorld {
   PathWorld() : catalog(native::SceneCatalog::fromSceneText(kScene)) {
-    native::linkedComponentTypes();
     auto errors = load(kScene);
     EXPECT_TRUE(errors.empty()) << errors.front();
   }

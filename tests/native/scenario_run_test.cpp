@@ -350,7 +350,12 @@ TEST(ScenarioRunTest, SceneNamesResolveInTheRepositoryAndPathsAsGiven) {
   EXPECT_EQ(native::findRepoRoot(nullptr, fs::path(CAPER_SOURCE_DIR) / "build" / "tool" / "caper"),
             fs::path(CAPER_SOURCE_DIR));
   EXPECT_THROW(native::findRepoRoot((dir.path() / "missing").c_str(), "/bin/caper"), std::runtime_error);
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
   EXPECT_THROW(native::findRepoRoot(nullptr, "/nonexistent/caper"), std::runtime_error);
+  fs::current_path(CAPER_SOURCE_DIR);  // a caper built elsewhere, run from the repository
+  EXPECT_EQ(native::findRepoRoot(nullptr, "/nonexistent/caper"), fs::path(CAPER_SOURCE_DIR));
+  fs::current_path(cwd);
 }
 
 }  // namespace

@@ -28,12 +28,15 @@ fs::path findRepoRoot(const char* envValue, const fs::path& executable) {
     return fs::absolute(root, ec);
   }
   std::error_code ec;
-  for (fs::path dir = executable.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (looksLikeRoot(dir)) return dir;
-    if (dir == dir.root_path()) break;
+  fs::path cwd = fs::current_path(ec);
+  for (const fs::path& start : {executable.parent_path(), cwd}) {
+    for (fs::path dir = start; !dir.empty(); dir = dir.parent_path()) {
+      if (looksLikeRoot(dir)) return dir;
+      if (dir == dir.root_path()) break;
+    }
   }
-  throw std::runtime_error("cannot find the repository: set CAPER_ROOT, or run the caper built inside it (looked above " +
-                           executable.string() + ")");
+  throw std::runtime_error("cannot find the repository: set CAPER_ROOT, or run caper inside it (looked above " +
+                           executable.string() + " and " + cwd.string() + ")");
 }
 
 fs::path repoRoot() {

@@ -5,7 +5,6 @@
 #include "engine/ui/ui_system.h"
 #include "host/scene_host.h"
 #include "native/file_settings_store.h"
-#include "native/scenario_components.h"
 #include "native/scenario_files.h"
 
 namespace native {
@@ -30,7 +29,6 @@ Json orderedRecord(const nlohmann::json& record) {
 
 Session::Session(SessionOptions options)
     : options_(std::move(options)), frameSeconds_(static_cast<float>(1.0 / options_.fps)), random_(options_.seed) {
-  linkedComponentTypes();
   if (!(options_.fps > 0) || !std::isfinite(options_.fps))
     throw ScenarioError("the frame rate must be a positive number, got " + std::to_string(options_.fps));
 }

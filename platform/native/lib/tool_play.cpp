@@ -4,7 +4,6 @@
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
-#include "native/scenario_components.h"
 #include "native/scenario_files.h"
 #include "native/scenario_play.h"
 #include "native/scenario_session.h"
@@ -113,7 +112,6 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int checkSceneFile(const std::string& scene, const std::filesystem::path& repoRoot, std::ostream& err) {
-  linkedComponentTypes();
   std::filesystem::path file = scenePath(scene, repoRoot);
   std::string error;
   std::optional<std::string> text = readTextFile(file, error);

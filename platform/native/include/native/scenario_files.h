@@ -9,8 +9,9 @@
 namespace native {
 
 // The repository root: $CAPER_ROOT when it is set (it must name a folder), else the nearest
-// folder above the executable that holds CMakeLists.txt and engine/. Throws std::runtime_error
-// saying which was tried when neither gives one.
+// folder that holds CMakeLists.txt and engine/ above the executable, else above the current
+// folder (a build outside the tree, run from the repository). Throws std::runtime_error saying
+// what was tried when none gives one.
 std::filesystem::path repoRoot();
 std::filesystem::path findRepoRoot(const char* envValue, const std::filesystem::path& executable);
 
