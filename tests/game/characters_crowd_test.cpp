@@ -79,6 +79,19 @@ TEST(RandomPointsMiss, ThirtyMissesGiveThePointsPositionOrTheOrigin) {
   EXPECT_EQ(t.services.random.nextU32(), expected.nextU32());
 }
 
+TEST(RandomPointsMiss, ASampleFindsTheGroundOnlyWithinOneMetre) {
+  // The ground's edge is at x = 0.5; a radius of 0.01 keeps every sample at its point.
+  TestWorld t;
+  load(t, {ground("ground", {}, 1, 1), provider("points", {}, 5), object("near", {1.3f, 0, 0}),
+           object("far", {1.7f, 0, 0})});
+  t.frames(1);
+  game::GetPoint& p = component<game::GetPoint>(t, "points");
+  const Vec3 hit = p.GetRandomPoint(t.byId("near"), 0.01f);
+  EXPECT_LE(hit.x, 0.5f);
+  EXPECT_GE(hit.x, 0.2f);
+  EXPECT_EQ(p.GetRandomPoint(t.byId("far"), 0.01f), (Vec3{1.7f, 0, 0})) << "1.2 m off: a miss";
+}
+
 TEST(Wanderer, WalksWhileItHasAPathAndPicksANewDestinationWhenItArrives) {
   TestWorld t(3);
   load(t, {ground("ground", {}, 40, 40), provider("points", {}, 4), wanderer("w", {}, 0)});
@@ -199,8 +212,14 @@ TEST(Spawner, ManyWanderersFillTheSpawnRectangle) {
   t.seconds(185);
   ASSERT_EQ(spawned(t), 60u);
   int kinds[2] = {0, 0};
+  engine::Random r(4);
   for (ObjectRef w : manager(t).AiPlayerList) {
+    const int index = r.range(0, 2);
+    const float x = r.range(-20.0f, 1.5f);
+    const float z = static_cast<float>(r.range(-1, 16));
     const Vec3 p = w.position();
+    EXPECT_EQ(p, (Vec3{x, 1, z}));
+    EXPECT_EQ(w.tag(), index == 0 ? "kindA" : "kindB");
     EXPECT_EQ(p.y, 1.0f);
     EXPECT_GE(p.x, -20.0f);
     EXPECT_LE(p.x, 1.5f);
