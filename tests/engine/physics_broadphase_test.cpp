@@ -115,6 +115,11 @@ TEST(PhysicsBroadphase, TriggerReportsMatchBruteForce) {
     EXPECT_EQ(stayed, wantStayed);
     EXPECT_EQ(ended, wantEnded);
     EXPECT_EQ(ev.size(), began.size() + stayed.size() + ended.size());
+    // Hundreds of reports, still in order of the lower id, then the higher.
+    EXPECT_TRUE(std::is_sorted(ev.begin(), ev.end(), [](const ContactEvent& x, const ContactEvent& y) {
+      return x.a != y.a ? x.a < y.a : x.b < y.b;
+    }));
+    for (const ContactEvent& e : ev) ASSERT_LT(e.a, e.b);
     before = now;
   }
 }

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -179,7 +180,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> bodyOfSlot;  // index into bodies, or kNone
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> solidPairs;
-  std::vector<Contact> previous, current;
+  std::vector<Contact> previous, current, sorting;
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
@@ -258,7 +259,32 @@ struct PhysicsWorld::Impl {
   float holdOnGround();
   void report(std::vector<ContactEvent>& out);
   void scatter();
+  void sortContacts();
 };
+
+// Sorts this step's contacts by key. A crowd has thousands, so this is a stable radix
+// sort on bytes, skipping the bytes that no two keys differ in (ids are far below 2^32).
+void PhysicsWorld::Impl::sortContacts() {
+  if (current.size() < 64) {
+    std::sort(current.begin(), current.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    return;
+  }
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (const Contact& c : current) {
+    any |= c.key;
+    all &= c.key;
+  }
+  const std::uint64_t varying = any ^ all;
+  sorting.resize(current.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((varying >> shift) & 0xFF) == 0) continue;
+    std::array<std::uint32_t, 257> start{};
+    for (const Contact& c : current) ++start[((c.key >> shift) & 0xFF) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const Contact& c : current) sorting[start[(c.key >> shift) & 0xFF]++] = c;
+    std::swap(current, sorting);
+  }
+}
 
 // Lists the enabled proxies, moves dynamic ones by gravity and re-indexes changed statics.
 void PhysicsWorld::Impl::collect(float dt) {
@@ -397,8 +423,7 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
     float distance = stillValid(pr) ? pr.distance : detail::separation(bodies[pr.a].shape, shapeB(pr)).distance;
     if (distance <= tolerance) current.push_back({pairKey(bodies[pr.a].id, idB(pr)), pr.kind});
   }
-  std::sort(current.begin(), current.end(),
-            [](const Contact& x, const Contact& y) { return x.key < y.key; });
+  sortContacts();
 
   auto emit = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});

@@ -254,12 +254,19 @@ Separation boxBox(const WorldShape& a, const WorldShape& b) {
 }  // namespace
 
 WorldShape placeShape(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
-  Quat q = rotation.normalized();
-  Vec3 s = absVec(scale);
+  const Quat q = rotation.normalized();
+  const Vec3 s = absVec(scale);
   WorldShape w;
   w.kind = desc.shape;
-  w.center = position + q.rotate(scaleComponents(desc.center, scale));
-  w.axis = {q.rotate({1, 0, 0}), q.rotate({0, 1, 0}), q.rotate({0, 0, 1})};
+  // The columns of the rotation matrix: where the local axes point.
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  w.axis = {Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)},
+            Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)},
+            Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)}};
+  const Vec3 c = scaleComponents(desc.center, scale);
+  w.center = position + w.axis[0] * c.x + w.axis[1] * c.y + w.axis[2] * c.z;
   switch (desc.shape) {
     case Shape::Box:
       w.half = scaleComponents(desc.size, s) * 0.5f;

@@ -8,9 +8,12 @@
 //   1. Dynamic bodies integrate gravity into their velocity and move by it.
 //   2. Candidate pairs come from a uniform grid over the ground plane (x, z).
 //   3. Solid dynamic bodies are pushed out of the ground plane and out of every solid they
-//      penetrate (static and kinematic solids push them the whole way, two dynamic bodies
-//      share the correction). A push that stops a fall clears the velocity; velocity never
-//      turns sideways, so bodies neither slide nor bounce.
+//      penetrate: static and kinematic solids push them the whole way and have the last
+//      word; two dynamic bodies share the correction, and what a dense crowd cannot
+//      resolve in one step is worked off over the next. A surface a body can stand on
+//      (facing within 60 degrees of up) lifts it straight up, so it does not creep off
+//      edges. A push that stops a fall clears the velocity; velocity never turns
+//      sideways, so bodies neither slide nor bounce.
 //   4. Contacts are compared with the previous step's and reported.
 //
 // Reports of one step are sorted by the lower proxy id of the pair, then by the higher
