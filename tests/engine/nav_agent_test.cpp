@@ -22,7 +22,7 @@ constexpr float kDt = 1.0f / 60.0f;
 float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // A 20 m square with a 10 m wall across the middle (z = 0, x in [-5, 5]).
-class NavAgent : public ::testing::Test {
+class NavMover : public ::testing::Test {
  protected:
   void SetUp() override {
     grid.build({{{0, 0, 10, 10, 0}, 0, 0}}, {Footprint{0, 0, 5, 0.5f, 0}}, 0.25f, 0.25f);
@@ -43,7 +43,7 @@ class NavAgent : public ::testing::Test {
   NavGrid grid;
 };
 
-TEST_F(NavAgent, ReachesItsDestinationAroundTheWall) {
+TEST_F(NavMover, ReachesItsDestinationAroundTheWall) {
   AgentMover m;
   Vec3 pos{0, 0, -4};
   float heading = 0;
@@ -78,7 +78,7 @@ TEST_F(NavAgent, ReachesItsDestinationAroundTheWall) {
   EXPECT_NEAR(pos.z, 4.0f, 1e-3f);
 }
 
-TEST_F(NavAgent, StopsAtTheStoppingDistance) {
+TEST_F(NavMover, StopsAtTheStoppingDistance) {
   AgentMover m;
   AgentSettings s;
   s.stoppingDistance = 2.0f;
@@ -111,7 +111,7 @@ TEST_F(NavAgent, StopsAtTheStoppingDistance) {
   EXPECT_NEAR(along, 2.0f, 0.02f);
 }
 
-TEST_F(NavAgent, SpeedsUpBrakesAndTurnsWithinItsLimits) {
+TEST_F(NavMover, SpeedsUpBrakesAndTurnsWithinItsLimits) {
   AgentMover m;
   AgentSettings s;  // 3.5 m/s, 8 m/s^2, 120 deg/s
   Vec3 pos{-8, 0, -6};
@@ -139,7 +139,7 @@ TEST_F(NavAgent, SpeedsUpBrakesAndTurnsWithinItsLimits) {
   EXPECT_NEAR(pos.x, 8.0f, 1e-4f);
 }
 
-TEST_F(NavAgent, FollowsADestinationMovedEveryFrame) {
+TEST_F(NavMover, FollowsADestinationMovedEveryFrame) {
   AgentMover m;
   AgentSettings s;
   s.stoppingDistance = 1.0f;
@@ -176,7 +176,7 @@ TEST_F(NavAgent, FollowsADestinationMovedEveryFrame) {
   EXPECT_GT(m.searchCount(), 10u);
 }
 
-TEST_F(NavAgent, ReplansWhenTheGridChangesOrItIsMoved) {
+TEST_F(NavMover, ReplansWhenTheGridChangesOrItIsMoved) {
   AgentMover m;
   AgentSettings s;
   Vec3 pos{-8, 0, -6};
@@ -219,7 +219,7 @@ TEST_F(NavAgent, ReplansWhenTheGridChangesOrItIsMoved) {
   EXPECT_EQ(m.destination(), (Vec3{8, 0, 6}));
 }
 
-TEST_F(NavAgent, FollowsTheRegionHeight) {
+TEST_F(NavMover, FollowsTheRegionHeight) {
   NavGrid g;
   g.build({{{-5, 0, 5, 2, 0}, 0.0f, 0}, {{5, 0, 5, 2, 0}, 2.0f, 0}}, {});
   AgentMover m;
@@ -234,7 +234,7 @@ TEST_F(NavAgent, FollowsTheRegionHeight) {
   EXPECT_FLOAT_EQ(pos.y, 2.0f);
 }
 
-TEST_F(NavAgent, RejectsBadInput) {
+TEST_F(NavMover, RejectsBadInput) {
   AgentMover m;
   Vec3 pos{-8, 0, -6};
   float heading = 0;

@@ -112,7 +112,7 @@ TEST(NavPath, GoesAroundAWall) {
   EXPECT_EQ(path.size(), 2u);
 }
 
-TEST(NavPath, LegsStayClearOnACluttered) {
+TEST(NavPath, LegsStayClearOnAClutteredMap) {
   // A 30 m square with turned buildings, a wall with gaps and posts; seeded random pairs.
   std::vector<Footprint> obstacles = {
       {-8, -8, 3, 2, 30}, {6, -7, 2.5f, 4, -20}, {-7, 6, 4, 1.5f, 75}, {7, 7, 3, 3, 45},
