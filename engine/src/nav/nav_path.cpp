@@ -294,7 +294,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   }
   const int goalNode = static_cast<int>(g.links.size());
   const float inf = std::numeric_limits<float>::infinity();
-  auto later = [](const HeapEntry& a, const HeapEntry& b) { return a.f > b.f || (a.f == b.f && a.node > b.node); };
+  auto later = [](const HeapEntry& a, const HeapEntry& b) { return a.f > b.f; };
   g.heap.clear();
 
   // Steps from node `at` (-1: the start) inside rectangle `rect` to each link out of it (not back

@@ -64,8 +64,9 @@ class NavGrid {
   bool hasCarver(CarverId id) const;
 
   // Nearest walkable point within maxDistance of p, measured in 3D (p.y against the region's
-  // height), in an area of areaMask (bit i = area i; -1 = all areas). The point found lies just
-  // inside its cell, at the region's height. False when nothing is within maxDistance.
+  // height), in an area of areaMask (bit i = area i; -1 = all areas), at the region's height:
+  // straight below or above p when p is over such a cell, else just inside the nearest one.
+  // False when nothing is within maxDistance.
   bool samplePosition(Vec3 p, float maxDistance, int areaMask, Vec3& out) const;
 
   // A path from start to end, both first moved to the nearest walkable point (heights ignored);
