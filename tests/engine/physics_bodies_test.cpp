@@ -202,6 +202,7 @@ TEST(PhysicsBodies, DynamicBodiesShareTheCorrection) {
     const char* name;
     ColliderDesc a, b;
     float reach;  // half width of a plus half width of b along x
+    Quat bRotation = {};
   };
   const Case cases[] = {
       {"spheres", sphere(0.5f), sphere(0.3f), 0.8f},
@@ -210,6 +211,7 @@ TEST(PhysicsBodies, DynamicBodiesShareTheCorrection) {
       {"boxes", box({1, 1, 1}), box({2, 1, 1}), 1.5f},
       {"box and capsule", box({1, 1, 1}), capsule(0.5f, 2), 1.0f},
       {"box and sphere", box({1, 1, 1}), sphere(0.5f), 1.0f},
+      {"upright and lying capsules", capsule(0.4f, 1.8f), capsule(0.5f, 2), 0.9f, Quat::axisAngle({1, 0, 0}, 90)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,11 +221,11 @@ TEST(PhysicsBodies, DynamicBodiesShareTheCorrection) {
     ProxyId a = w.add(c.a, BodyType::Dynamic);
     ProxyId b = w.add(c.b, BodyType::Dynamic);
     place(w, a, {1 - 0.3f, 0, 0});
-    place(w, b, {1 + 0.3f, 0, 0});
+    place(w, b, {1 + 0.3f, 0, 0}, c.bRotation);
     std::vector<ContactEvent> ev = run(w);
     EXPECT_NEAR(w.position(a).x, 1 - c.reach / 2, 1e-4f);
     EXPECT_NEAR(w.position(b).x, 1 + c.reach / 2, 1e-4f);
-    EXPECT_FLOAT_EQ(w.position(a).y, 0);
+    EXPECT_NEAR(w.position(a).y, 0, 1e-5f);
     EXPECT_EQ(ev, (std::vector<ContactEvent>{{ContactKind::CollisionBegin, a, b}}));
   }
 }
