@@ -50,8 +50,8 @@ class aiController : public engine::Component {
   engine::Routine ReturnAnimation();
   engine::Routine PantsPull();
 
-  // Emoji `index` and the shared one, the pose at AiSetPosition facing `lookAt`, the
-  // reaction animation `aiIndex`, then the 20 s hold.
+  // Emoji `emojiIndex` and the shared one, the pants pull if asked, the pose at
+  // AiSetPosition facing `lookAt`, the reaction animation `aiIndex`, then the 20 s hold.
   void React(std::size_t emojiIndex, engine::ObjectRef lookAt, int aiIndex, bool pantsPull);
   void SetOwnCollider(bool on);
   void SetWandering(bool on);
