@@ -166,6 +166,8 @@ void NavGrid::ensureGraph() const {
   g.edges.clear();
   for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
   g.nodes.assign(g.links.size() + 1, SearchNode{0.0f, 0.0f, {}, {}, 0.0f, -1, -1, 0, false});
+  g.rectStamp.assign(g.rects.size(), 0);
+  g.rectVisits.assign(g.rects.size(), -1);
   g.stamp = 0;
 }
 
@@ -290,8 +292,33 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   Graph& g = graph_;
   if (++g.stamp == 0) {
     for (SearchNode& n : g.nodes) n.stamp = 0;
+    std::fill(g.rectStamp.begin(), g.rectStamp.end(), 0u);
     g.stamp = 1;
   }
+  g.visits.clear();
+  // Whether entering `rect` at `entry` with cost `cost` can do better than an earlier visit:
+  // from that visit the way to this entry runs straight across the (convex) rectangle. If so,
+  // the visit is recorded.
+  auto dominated = [&](int rect, Vec2 entry, float cost) {
+    std::size_t r = static_cast<std::size_t>(rect);
+    if (g.rectStamp[r] != g.stamp) return false;
+    for (int v = g.rectVisits[r]; v >= 0; v = g.visits[static_cast<std::size_t>(v)].next) {
+      const Visit& old = g.visits[static_cast<std::size_t>(v)];
+      if (old.g + distance2d(old.entry, entry) <= cost + 1e-4f) return true;
+    }
+    return false;
+  };
+  auto worthExpanding = [&](int rect, Vec2 entry, float cost) {
+    if (dominated(rect, entry, cost)) return false;
+    std::size_t r = static_cast<std::size_t>(rect);
+    if (g.rectStamp[r] != g.stamp) {
+      g.rectStamp[r] = g.stamp;
+      g.rectVisits[r] = -1;
+    }
+    g.visits.push_back({cost, entry, g.rectVisits[r]});
+    g.rectVisits[r] = static_cast<int>(g.visits.size()) - 1;
+    return true;
+  };
   const int goalNode = static_cast<int>(g.links.size());
   const float inf = std::numeric_limits<float>::infinity();
   auto later = [](const HeapEntry& a, const HeapEntry& b) { return a.f > b.f; };
@@ -322,7 +349,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
       }
       next.g = next.rootG + distance2d(next.root, p);
       next.f = next.g + distance2d(p, goal);
-      if (next.f < nb.f) {
+      if (next.f < nb.f && !(edge && dominated(g.links[target].to, p, next.g))) {
         nb = next;
         g.heap.push_back({next.f, target});
         std::push_heap(g.heap.begin(), g.heap.end(), later);
@@ -336,6 +363,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     if (rect == goalRect) relax(goalNode, goal, nullptr);
   };
 
+  worthExpanding(startRect, start, 0.0f);
   expand(-1, startRect, -1);
   while (!g.heap.empty()) {
     std::pop_heap(g.heap.begin(), g.heap.end(), later);
@@ -351,7 +379,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
       return true;
     }
     const Link& link = g.links[top.node];
-    expand(top.node, link.to, link.from);
+    if (worthExpanding(link.to, node.entry, node.g)) expand(top.node, link.to, link.from);
   }
   return false;
 }

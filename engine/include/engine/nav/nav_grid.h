@@ -150,6 +150,12 @@ class NavGrid {
     float f;
     int node;
   };
+  // A rectangle already expanded in this search, entered at `entry` at cost g.
+  struct Visit {
+    float g;
+    Vec2 entry;
+    int next;  // the rectangle's previous visit, -1 for none
+  };
   struct Portal {
     Vec2 left, right;
   };
@@ -168,6 +174,9 @@ class NavGrid {
     std::vector<SearchNode> nodes;
     std::uint32_t stamp = 0;
     std::vector<HeapEntry> heap;
+    std::vector<std::uint32_t> rectStamp;  // per rectangle: the search its visit list belongs to
+    std::vector<int> rectVisits;           // per rectangle: its latest visit, -1 for none
+    std::vector<Visit> visits;
     std::vector<int> chain;  // links along the found corridor
     std::vector<Portal> portals;
     std::vector<Vec2> points;
