@@ -296,9 +296,8 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     g.stamp = 1;
   }
   g.visits.clear();
-  // Whether entering `rect` at `entry` with cost `cost` can do better than an earlier visit:
-  // from that visit the way to this entry runs straight across the (convex) rectangle. If so,
-  // the visit is recorded.
+  // Entering `rect` at `entry` with cost `cost` is pointless when an earlier visit of it, going
+  // on straight across the (convex) rectangle to that entry, costs no more.
   auto dominated = [&](int rect, Vec2 entry, float cost) {
     std::size_t r = static_cast<std::size_t>(rect);
     if (g.rectStamp[r] != g.stamp) return false;
@@ -308,6 +307,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     }
     return false;
   };
+  // Records the visit unless it is pointless.
   auto worthExpanding = [&](int rect, Vec2 entry, float cost) {
     if (dominated(rect, entry, cost)) return false;
     std::size_t r = static_cast<std::size_t>(rect);
