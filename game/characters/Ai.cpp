@@ -1,6 +1,7 @@
 #include "characters/Ai.h"
 
-#include "characters/CharacterLinks.h"
+#include "characters/ContactVolume.h"
+#include "common/SceneNeeds.h"
 #include "characters/GetPoint.h"
 #include "engine/animator.h"
 #include "engine/nav_components.h"
@@ -16,7 +17,7 @@ CAPER_REGISTER_COMPONENT(Ai)
 void Ai::start() {
   agent = engine::CompRef<engine::NavAgent>::of(getComponent<engine::NavAgent>());
   A_Animation = engine::CompRef<engine::Animator>::of(getComponent<engine::Animator>());
-  MissingLinks(*this)
+  SceneNeeds(*this)
       .need(agent.alive(), "a NavAgent on its object")
       .need(A_Animation.alive(), "an Animator on its object")
       .report();

@@ -1,6 +1,7 @@
 #include "characters/BodyGard_scripts.h"
 
-#include "characters/CharacterLinks.h"
+#include "characters/ContactVolume.h"
+#include "common/SceneNeeds.h"
 #include "engine/animator.h"
 #include "engine/nav_components.h"
 #include "engine/world.h"
@@ -21,7 +22,7 @@ void BodyGard_scripts::start() {
   _playerJoystickController =
       engine::CompRef<JoystickPlayerController>::of(world().findComponent<JoystickPlayerController>());
   b_nimation = engine::CompRef<engine::Animator>::of(getComponent<engine::Animator>());
-  MissingLinks(*this)
+  SceneNeeds(*this)
       .need(bodyGardAgaint.alive(), "a NavAgent on its object")
       .need(_playerJoystickController.alive(), "a JoystickPlayerController in the scene")
       .need(b_nimation.alive(), "an Animator on its object")

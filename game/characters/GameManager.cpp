@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "characters/CharacterLinks.h"
+#include "characters/ContactVolume.h"
+#include "common/SceneNeeds.h"
 #include "engine/physics_components.h"
 #include "engine/world.h"
 #include "player/PlayerController.h"
@@ -36,7 +37,7 @@ CAPER_REGISTER_COMPONENT(GameManager)
 void GameManager::start() {
   startRoutine(AiSpawner());
   _playerController = engine::CompRef<PlayerController>::of(world().findComponent<PlayerController>());
-  MissingLinks(*this)
+  SceneNeeds(*this)
       .need(_playerController.alive(), "a PlayerController in the scene")
       .need(UpgradeArea.alive(), "UpgradeArea")
       .report();

@@ -1,6 +1,7 @@
 #include "characters/StudentAI.h"
 
-#include "characters/CharacterLinks.h"
+#include "characters/ContactVolume.h"
+#include "common/SceneNeeds.h"
 #include "engine/animator.h"
 #include "engine/physics_components.h"
 #include "engine/world.h"
@@ -22,7 +23,7 @@ CAPER_REGISTER_COMPONENT(StudentAI)
 void StudentAI::start() {
   _playerController = engine::CompRef<PlayerController>::of(world().findComponent<PlayerController>());
   a_animator = engine::CompRef<engine::Animator>::of(getComponent<engine::Animator>());
-  MissingLinks(*this)
+  SceneNeeds(*this)
       .need(_playerController.alive(), "a PlayerController in the scene")
       .need(a_animator.alive(), "an Animator on its object")
       .need(colliderOf(object(), "capsule") != nullptr, "a Collider on its object")

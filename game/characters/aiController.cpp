@@ -3,7 +3,8 @@
 #include <string>
 
 #include "characters/Ai.h"
-#include "characters/CharacterLinks.h"
+#include "characters/ContactVolume.h"
+#include "common/SceneNeeds.h"
 #include "engine/animator.h"
 #include "engine/nav_components.h"
 #include "engine/physics_components.h"
@@ -37,7 +38,7 @@ void aiController::start() {
   _playerController = engine::CompRef<PlayerController>::of(world().findComponent<PlayerController>());
   a_animator = engine::CompRef<engine::Animator>::of(getComponent<engine::Animator>());
   _againt = engine::CompRef<engine::NavAgent>::of(getComponent<engine::NavAgent>());
-  MissingLinks(*this)
+  SceneNeeds(*this)
       .need(_playerController.alive(), "a PlayerController in the scene")
       .need(a_animator.alive(), "an Animator on its object")
       .need(_againt.alive(), "a NavAgent on its object")

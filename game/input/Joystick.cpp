@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "input/SceneLinks.h"
+#include "common/SceneNeeds.h"
 #include "input/TouchRecord.h"
 
 namespace game {

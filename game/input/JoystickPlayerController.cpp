@@ -8,7 +8,7 @@
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "input/Joystick.h"
-#include "input/SceneLinks.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 

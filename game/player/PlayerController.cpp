@@ -11,7 +11,7 @@
 #include "engine/physics_components.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
-#include "player/SaturatingAdd.h"
+#include "common/SaturatingMath.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 
 #include "engine/camera.h"
 #include "engine/world.h"
-#include "input/SceneLinks.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/ui/elements.h"
 #include "engine/world.h"
-#include "input/SceneLinks.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 

@@ -2,7 +2,8 @@
 
 #include "engine/physics_components.h"
 #include "engine/world.h"
-#include "world/WorldSupport.h"
+#include "common/SaturatingMath.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 

@@ -3,7 +3,8 @@
 #include "engine/physics_components.h"
 #include "engine/world.h"
 #include "player/PlayerController.h"
-#include "world/WorldSupport.h"
+#include "common/SaturatingMath.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 

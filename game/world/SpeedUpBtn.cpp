@@ -7,7 +7,8 @@
 #include "engine/world.h"
 #include "input/JoystickPlayerController.h"
 #include "player/PlayerController.h"
-#include "world/WorldSupport.h"
+#include "common/SaturatingMath.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 
@@ -49,7 +50,7 @@ void SpeedUpBtn::update() {
 void SpeedUpBtn::tap() {
   PlayerController* pc = _playerController.get();
   if (soldOut_ || !pc || pc->CurrentdollerValue < speed_btn_value) return;
-  pc->CurrentdollerValue = subtractClamped(pc->CurrentdollerValue, speed_btn_value);
+  pc->CurrentdollerValue = saturatingSubtract(pc->CurrentdollerValue, speed_btn_value);
   if (JoystickPlayerController* mover = _joystickPlayerController.get()) mover->moveSpeed += kSpeedGain;
   if (canDouble(speed_btn_value)) {
     speed_btn_value *= 2;

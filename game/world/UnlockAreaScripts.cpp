@@ -6,7 +6,8 @@
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "player/PlayerController.h"
-#include "world/WorldSupport.h"
+#include "common/SaturatingMath.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 
@@ -85,8 +86,8 @@ engine::Routine UnlockAreaScripts::GiveMoney() {
   for (;;) {
     if (isTigger) {
       PlayerController* pc = _playerController.get();
-      if (pc) pc->CurrentdollerValue = subtractClamped(pc->CurrentdollerValue, kStep);
-      UnlockAmmountValue = subtractClamped(UnlockAmmountValue, kStep);
+      if (pc) pc->CurrentdollerValue = saturatingSubtract(pc->CurrentdollerValue, kStep);
+      UnlockAmmountValue = saturatingSubtract(UnlockAmmountValue, kStep);
 
       const engine::Vec3 from = player.position() + engine::Vec3{0, kMoneyRise, 0};
       engine::ObjectRef money = world().instantiate(DollerPrefab, from);

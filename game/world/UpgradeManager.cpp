@@ -6,7 +6,8 @@
 #include "engine/world.h"
 #include "input/JoystickPlayerController.h"
 #include "player/PlayerController.h"
-#include "world/WorldSupport.h"
+#include "common/SaturatingMath.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 
@@ -86,7 +87,7 @@ void UpgradeManager::Buy(int price, int& flag, const char* key) {
   PlayerController* pc = _playerController.get();
   if (!pc || pc->CurrentdollerValue < price) return;
   engine::SettingsStore& store = *services().store;
-  pc->CurrentdollerValue = subtractClamped(pc->CurrentdollerValue, price);
+  pc->CurrentdollerValue = saturatingSubtract(pc->CurrentdollerValue, price);
   store.setInt("Money", pc->CurrentdollerValue);
   flag = 1;
   store.setInt(key, 1);

@@ -6,7 +6,8 @@
 #include "engine/world.h"
 #include "input/JoystickPlayerController.h"
 #include "player/PlayerController.h"
-#include "world/WorldSupport.h"
+#include "common/SaturatingMath.h"
+#include "common/SceneNeeds.h"
 
 namespace game {
 
@@ -40,7 +41,7 @@ void extraPlayer::start() {
 void extraPlayer::tap() {
   PlayerController* pc = _playerController.get();
   if (!pc || pc->CurrentdollerValue < bodyguard_btn_value) return;
-  pc->CurrentdollerValue = subtractClamped(pc->CurrentdollerValue, bodyguard_btn_value);
+  pc->CurrentdollerValue = saturatingSubtract(pc->CurrentdollerValue, bodyguard_btn_value);
   BodyGuard.setActive(true);
   // With the button off the UI delivers no more taps: the bodyguard is sold once.
   if (engine::Button* button = getComponent<engine::Button>()) button->interactable = false;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/physics_components.h"
-#include "player/SaturatingAdd.h"
+#include "common/SaturatingMath.h"
 #include "player_fixture.h"
 
 using namespace player_test;

@@ -1,4 +1,4 @@
-#include "input/SceneLinks.h"
+#include "common/SceneNeeds.h"
 
 #include "engine/component.h"
 #include "engine/game_object.h"
