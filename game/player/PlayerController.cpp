@@ -6,6 +6,7 @@
 #include <string>
 
 #include "characters/aiController.h"
+#include "common/MoneyText.h"
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/physics_components.h"
@@ -311,7 +312,7 @@ void PlayerController::start() {
 void PlayerController::update() {
   engine::SettingsStore& store = *services().store;
 
-  for (const ZoneSpec& z : kZones) setText(this->*z.amountText, std::to_string(this->*z.amount) + "$");
+  for (const ZoneSpec& z : kZones) setText(this->*z.amountText, owedText(this->*z.amount));
 
   setText(WalletTargetText, "Collect  " + std::to_string(WalletCollectValue));
   setText(MobileTargetText, "Collect  " + std::to_string(MobileCollectValue));

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "common/MoneyText.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "input/JoystickPlayerController.h"
@@ -44,7 +45,7 @@ void SpeedUpBtn::start() {
 
 void SpeedUpBtn::update() {
   if (engine::TextLabel* label = speedButton_Txt.get())
-    label->setText(soldOut_ ? "Max" : "$" + std::to_string(speed_btn_value));
+    label->setText(soldOut_ ? "Max" : priceText(speed_btn_value));
 }
 
 void SpeedUpBtn::tap() {

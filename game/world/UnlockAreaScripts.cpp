@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/MoneyText.h"
 #include "engine/physics_components.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
@@ -54,7 +55,7 @@ void UnlockAreaScripts::start() {
 }
 
 void UnlockAreaScripts::update() {
-  if (engine::RichTextLabel* label = AmmountText.get()) label->setText(std::to_string(UnlockAmmountValue) + "$");
+  if (engine::RichTextLabel* label = AmmountText.get()) label->setText(owedText(UnlockAmmountValue));
   if (UnlockAmmountValue > 0) {
     UnlockArea.setActive(false);
   } else {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/MoneyText.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "input/JoystickPlayerController.h"
@@ -53,8 +54,8 @@ CAPER_REGISTER_COMPONENT(UpgradeManager)
 void UpgradeManager::start() {
   Wedgie_btn_value = kWedgiePrice;
   PantPull_btn_value = kPantPullPrice;
-  if (engine::TextLabel* l = wedgie_Button_Txt.get()) l->setText("$" + std::to_string(Wedgie_btn_value));
-  if (engine::TextLabel* l = PantPull_Button_Txt.get()) l->setText("$" + std::to_string(PantPull_btn_value));
+  if (engine::TextLabel* l = wedgie_Button_Txt.get()) l->setText(priceText(Wedgie_btn_value));
+  if (engine::TextLabel* l = PantPull_Button_Txt.get()) l->setText(priceText(PantPull_btn_value));
   _playerController = engine::CompRef<PlayerController>::of(world().findComponent<PlayerController>());
   _joystickPlayerController =
       engine::CompRef<JoystickPlayerController>::of(world().findComponent<JoystickPlayerController>());

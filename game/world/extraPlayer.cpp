@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/MoneyText.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "input/JoystickPlayerController.h"
@@ -26,7 +27,7 @@ CAPER_REGISTER_COMPONENT(extraPlayer)
 
 void extraPlayer::start() {
   bodyguard_btn_value = kPrice;
-  if (engine::TextLabel* label = bodyguard_Button_Txt.get()) label->setText("$" + std::to_string(bodyguard_btn_value));
+  if (engine::TextLabel* label = bodyguard_Button_Txt.get()) label->setText(priceText(bodyguard_btn_value));
   _playerController = engine::CompRef<PlayerController>::of(world().findComponent<PlayerController>());
   _joystickPlayerController =
       engine::CompRef<JoystickPlayerController>::of(world().findComponent<JoystickPlayerController>());

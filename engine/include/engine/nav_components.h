@@ -79,6 +79,8 @@ class NavigationBridge {
   bool samplePosition(Vec3 p, float maxDistance, int areaMask, Vec3& out);
   bool findPath(Vec3 from, Vec3 to, std::vector<Vec3>& path);
   float cellSize = 0.25f;
+  // Obstacles grow by this much, so agents keep their body clear of walls.
+  float agentRadius = 0.3f;
 
   void regionsChanged() { dirty_ = true; }
   void addCarver(NavObstacle& o);

@@ -1,7 +1,7 @@
 // Scene files: JSON objects and templates with components by type name and fields by name.
 //
 // {
-//   "name": "campus", "index": 1, "ground": 0,
+//   "name": "campus", "index": 1, "ground": 0, "navigation": { "cellSize": 0.25, "agentRadius": 0.3 },
 //   "objects": [
 //     { "id": "player", "name": "Player", "tag": "Player", "parent": "root", "active": true,
 //       "position": [0, 0, 0], "euler": [0, 0, 0], "scale": [1, 1, 1],

@@ -99,7 +99,7 @@ const nav::NavGrid& NavigationBridge::grid() {
   for (NavObstacle* o : world_.findComponents<NavObstacle>())
     if (!o->carve && o->object().activeInHierarchy()) obstacles.push_back(o->footprint());
   grid_ = std::make_unique<nav::NavGrid>();
-  grid_->build(regions, obstacles, cellSize);
+  grid_->build(regions, obstacles, cellSize, agentRadius);
   for (NavObstacle* o : carvers_) o->carver_ = grid_->addCarver(o->footprint());
   return *grid_;
 }

@@ -262,10 +262,10 @@ std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& fi
       checker.error("\"navigation\"", "expected an object");
     else
       for (auto& [key, value] : n->items()) {
-        if (key != "cellSize")
+        if (key != "cellSize" && key != "agentRadius")
           checker.error("\"navigation\"", "unknown key " + inQuotes(key));
-        else if (!value.is_number() || value.get<double>() <= 0)
-          checker.error("\"navigation\", \"cellSize\"", "expected a positive number");
+        else if (!value.is_number() || value.get<double>() < 0 || (key == "cellSize" && value.get<double>() <= 0))
+          checker.error("\"navigation\", " + inQuotes(key), "expected a positive number");
       }
   }
   for (const char* section : {"objects", "templates"}) {
@@ -312,8 +312,10 @@ std::vector<std::string> loadScene(World& world, std::string_view text, const st
   world.sceneIndex = p.root.value("index", -1);
   if (auto g = p.root.find("ground"); g != p.root.end())
     world.physics().setGroundHeight(g->is_null() ? std::nullopt : std::optional<float>(g->get<float>()));
-  if (auto n = p.root.find("navigation"); n != p.root.end() && n->contains("cellSize"))
-    world.navigation().cellSize = (*n)["cellSize"].get<float>();
+  if (auto n = p.root.find("navigation"); n != p.root.end()) {
+    if (n->contains("cellSize")) world.navigation().cellSize = (*n)["cellSize"].get<float>();
+    if (n->contains("agentRadius")) world.navigation().agentRadius = (*n)["agentRadius"].get<float>();
+  }
 
   world.setDeferWake(true);
   std::map<std::string, ObjectRef> built;
