@@ -1,0 +1,397 @@
+// The page side of the game: saved progress and the event queue on localStorage, the HTML
+// overlay, synthesized sounds, and the page set-up the WebAssembly module runs in.
+// Loaded before game.js; the module calls into CaperStore, CaperHud, CaperAudio and CaperPage.
+'use strict';
+
+(function () {
+  // ---------------------------------------------------------------- saved progress
+  const PREFIX = 'campuscaper.';
+  const EVENTS = PREFIX + 'events';
+  const CORRUPT = PREFIX + 'corrupt.';
+  const MAX_EVENTS = 500;
+  const INT_MIN = -2147483648, INT_MAX = 2147483647;
+
+  // A settings key is stored as PREFIX + key, except where that would collide with the page's
+  // own entries ("events", "corrupt.…") or with the escape itself: those get a leading '~'.
+  function storageName(key) {
+    const escaped = key === 'events' || key.startsWith('corrupt.') || key.startsWith('~');
+    return PREFIX + (escaped ? '~' + key : key);
+  }
+  function keyOf(name) {
+    const rest = name.slice(PREFIX.length);
+    return rest.startsWith('~') ? rest.slice(1) : rest;
+  }
+  function isSettingsName(name) {
+    return name.startsWith(PREFIX) && name !== EVENTS && !name.startsWith(CORRUPT);
+  }
+  // The stored text as a 32-bit integer, or null when it is not exactly one.
+  function parseInt32(text) {
+    if (typeof text !== 'string' || !/^-?[0-9]{1,10}$/.test(text)) return null;
+    const v = Number(text);
+    return v >= INT_MIN && v <= INT_MAX ? v : null;
+  }
+
+  let storageWarned = false;
+  function storageProblem(what, e) {
+    if (storageWarned) return;
+    storageWarned = true;
+    console.warn('saved progress: ' + what + ' (' + (e && e.name ? e.name : e) + ')');
+  }
+
+  window.CaperStore = {
+    // Every stored setting as a JSON object text; values that are not integers are moved aside.
+    loadAll() {
+      const values = {};
+      let storage;
+      try {
+        storage = window.localStorage;
+        const names = [];
+        for (let i = 0; i < storage.length; i++) names.push(storage.key(i));
+        for (const name of names) {
+          if (name === null || !isSettingsName(name)) continue;
+          const raw = storage.getItem(name);
+          const key = keyOf(name);
+          const v = parseInt32(raw);
+          if (v !== null) {
+            values[key] = v;
+            continue;
+          }
+          let aside = CORRUPT + key;
+          for (let n = 2; storage.getItem(aside) !== null; n++) aside = CORRUPT + key + '.' + n;
+          storage.setItem(aside, raw);
+          storage.removeItem(name);
+          console.warn('saved progress: "' + key + '" held ' + JSON.stringify(raw) +
+                       ', which is not a 32-bit integer; it was moved to "' + aside + '" and reads as 0');
+        }
+      } catch (e) {
+        storageProblem('the browser storage cannot be read, progress starts empty', e);
+      }
+      return JSON.stringify(values);
+    },
+    // Writes one setting through at once. False when the browser refuses.
+    set(key, value) {
+      try {
+        window.localStorage.setItem(storageName(key), String(value));
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
+    // Appends one event line to the bounded queue a transport would drain.
+    appendEvent(line) {
+      console.debug(line);
+      try {
+        const old = window.localStorage.getItem(EVENTS);
+        const lines = old ? old.split('\n') : [];
+        lines.push(line);
+        const kept = lines.length > MAX_EVENTS ? lines.slice(lines.length - MAX_EVENTS) : lines;
+        window.localStorage.setItem(EVENTS, kept.join('\n'));
+      } catch (e) {
+        storageProblem('the event queue cannot be stored', e);
+      }
+    },
+  };
+
+  // ---------------------------------------------------------------- overlay
+  const hud = document.getElementById('hud');
+  const labelLayer = document.getElementById('labels');
+  const elements = new Map();
+  const labels = new Map();
+
+  function element(id) {
+    let e = elements.get(id);
+    if (!e) {
+      const div = document.createElement('div');
+      const ic = document.createElement('span');
+      const tx = document.createElement('span');
+      ic.className = 'ic';
+      tx.className = 'tx';
+      div.append(ic, tx);
+      div.style.display = 'none';
+      hud.appendChild(div);
+      e = { div, ic, tx, cls: '', icon: '', btn: false, off: false, w: 0, h: 0 };
+      elements.set(id, e);
+      restyle(e);
+    }
+    return e;
+  }
+  function restyle(e) {
+    let c = 'el';
+    if (e.cls) c += ' ' + e.cls;
+    if (e.icon) c += ' icon';
+    if (e.btn) c += ' btn';
+    if (e.off) c += ' off';
+    e.div.className = c;
+  }
+  function sizeIcon(e) {
+    e.ic.style.fontSize = e.icon ? Math.round(Math.min(e.w, e.h) * 0.62) + 'px' : '';
+  }
+
+  window.CaperHud = {
+    layout(w, h, scale) {
+      hud.style.width = w + 'px';
+      hud.style.height = h + 'px';
+      hud.style.transform = 'scale(' + scale + ')';
+    },
+    rect(id, x, y, w, h) {
+      const e = element(id);
+      const s = e.div.style;
+      s.left = x + 'px';
+      s.top = y + 'px';
+      s.width = w + 'px';
+      s.height = h + 'px';
+      e.w = w;
+      e.h = h;
+      sizeIcon(e);
+    },
+    order(id, z) { element(id).div.style.zIndex = String(z); },
+    show(id, on) { element(id).div.style.display = on ? '' : 'none'; },
+    background(id, css) { element(id).div.style.background = css; },
+    sprite(id, cls, icon) {
+      const e = element(id);
+      e.cls = cls;
+      e.icon = icon;
+      e.ic.textContent = icon;
+      restyle(e);
+      sizeIcon(e);
+    },
+    // html is built by the game with every character of the text escaped.
+    text(id, html, size, color, align) {
+      const e = element(id);
+      e.tx.innerHTML = html;
+      e.tx.style.fontSize = size + 'px';
+      e.tx.style.color = color;
+      e.tx.style.textAlign = align === 1 ? 'left' : align === 2 ? 'right' : 'center';
+    },
+    button(id, isButton, disabled) {
+      const e = element(id);
+      e.btn = !!isButton;
+      e.off = !!disabled;
+      restyle(e);
+    },
+    remove(id) {
+      const e = elements.get(id);
+      if (e) e.div.remove();
+      elements.delete(id);
+    },
+    clear() {
+      for (const e of elements.values()) e.div.remove();
+      elements.clear();
+      for (const l of labels.values()) l.remove();
+      labels.clear();
+    },
+    labelPlace(id, x, y, s) {
+      label(id).style.transform =
+        'translate(' + x.toFixed(1) + 'px,' + y.toFixed(1) + 'px) translate(-50%,-50%) scale(' + s.toFixed(3) + ')';
+    },
+    labelShow(id, on) { label(id).style.display = on ? '' : 'none'; },
+    labelText(id, html, size, color) {
+      const l = label(id);
+      l.innerHTML = html;
+      l.style.fontSize = size + 'px';
+      l.style.color = color;
+    },
+    labelRemove(id) {
+      const l = labels.get(id);
+      if (l) l.remove();
+      labels.delete(id);
+    },
+  };
+  function label(id) {
+    let l = labels.get(id);
+    if (!l) {
+      l = document.createElement('div');
+      l.className = 'lbl';
+      l.style.display = 'none';
+      labelLayer.appendChild(l);
+      labels.set(id, l);
+    }
+    return l;
+  }
+
+  // ---------------------------------------------------------------- sound
+  // Clips are synthesized: short tone and noise envelopes keyed by clip name.
+  let ctx = null;
+  let noise = null;
+  const voices = new Map();
+
+  function unlock() {
+    try {
+      if (!ctx) {
+        const AC = window.AudioContext || window.webkitAudioContext;
+        if (!AC) return;
+        ctx = new AC();
+        noise = ctx.createBuffer(1, ctx.sampleRate, ctx.sampleRate);
+        const data = noise.getChannelData(0);
+        for (let i = 0; i < data.length; i++) data[i] = Math.random() * 2 - 1;
+      }
+      if (ctx.state !== 'running') ctx.resume().then(startWaitingLoops, () => {});
+    } catch (e) {
+      ctx = null;
+    }
+  }
+  for (const type of ['touchstart', 'pointerdown', 'mousedown', 'keydown'])
+    window.addEventListener(type, unlock, { capture: true, passive: true });
+
+  function tone(out, t, type, f0, f1, dur, gain) {
+    const o = ctx.createOscillator();
+    const g = ctx.createGain();
+    o.type = type;
+    o.frequency.setValueAtTime(f0, t);
+    o.frequency.exponentialRampToValueAtTime(Math.max(f1, 1), t + dur);
+    g.gain.setValueAtTime(0.0001, t);
+    g.gain.exponentialRampToValueAtTime(gain, t + 0.01);
+    g.gain.exponentialRampToValueAtTime(0.0001, t + dur);
+    o.connect(g).connect(out);
+    o.start(t);
+    o.stop(t + dur + 0.02);
+    return o;
+  }
+  function hiss(out, t, filterType, freq, dur, gain) {
+    const s = ctx.createBufferSource();
+    s.buffer = noise;
+    const f = ctx.createBiquadFilter();
+    f.type = filterType;
+    f.frequency.value = freq;
+    const g = ctx.createGain();
+    g.gain.setValueAtTime(gain, t);
+    g.gain.exponentialRampToValueAtTime(0.0001, t + dur);
+    s.connect(f).connect(g).connect(out);
+    s.start(t);
+    s.stop(t + dur + 0.02);
+    return s;
+  }
+  // Each recipe schedules its sound at t and returns [nodes, duration in seconds].
+  const recipes = {
+    slap: (o, t) => [[hiss(o, t, 'highpass', 1800, 0.14, 0.9), tone(o, t, 'triangle', 420, 180, 0.08, 0.3)], 0.16],
+    kick: (o, t) => [[tone(o, t, 'sine', 150, 42, 0.28, 0.9), hiss(o, t, 'lowpass', 900, 0.06, 0.5)], 0.3],
+    wedgie: (o, t) => [[tone(o, t, 'square', 180, 720, 0.34, 0.18), tone(o, t + 0.05, 'sine', 360, 900, 0.3, 0.2)], 0.38],
+    pants: (o, t) => [[tone(o, t, 'sine', 1100, 260, 0.5, 0.3), hiss(o, t, 'bandpass', 2500, 0.25, 0.25)], 0.52],
+    urin: (o, t) => [[hiss(o, t, 'bandpass', 1200, 0.6, 0.5), tone(o, t, 'sine', 300, 120, 0.2, 0.4)], 0.62],
+    coin: (o, t) => [[tone(o, t, 'square', 988, 988, 0.08, 0.15), tone(o, t + 0.08, 'square', 1319, 1319, 0.2, 0.15)], 0.3],
+    sell: (o, t) => [[tone(o, t, 'triangle', 1500, 1200, 0.06, 0.2)], 0.07],
+    buy: (o, t) => [[523, 659, 784, 1047].map((f, i) => tone(o, t + i * 0.08, 'triangle', f, f, 0.18, 0.25)), 0.5],
+    blip: (o, t) => [[tone(o, t, 'sine', 660, 520, 0.12, 0.2)], 0.13],
+  };
+  recipes.money = recipes.doller = recipes.coin;
+  recipes.purchase = recipes.unlock = recipes.zone = recipes.buy;
+  recipes.pant = recipes.pants;
+  recipes.punch = recipes.slap;
+  const durations = { slap: 0.16, kick: 0.3, wedgie: 0.38, pants: 0.52, pant: 0.52, urin: 0.62, coin: 0.3,
+                      money: 0.3, doller: 0.3, sell: 0.07, buy: 0.5, purchase: 0.5, unlock: 0.5, zone: 0.5,
+                      punch: 0.16, blip: 0.13 };
+  function recipeName(clip) {
+    const c = String(clip).toLowerCase();
+    if (recipes[c]) return c;
+    for (const k of Object.keys(recipes)) if (c.includes(k)) return k;
+    return 'blip';
+  }
+
+  function sound(v) {
+    if (!ctx || ctx.state !== 'running') return;
+    const out = ctx.createGain();
+    out.gain.value = v.volume;
+    out.connect(ctx.destination);
+    const [nodes] = recipes[v.recipe](out, ctx.currentTime + 0.005);
+    v.nodes = nodes;
+  }
+  function silence(v) {
+    for (const n of v.nodes) {
+      try { n.stop(); } catch (e) { /* already ended */ }
+    }
+    v.nodes = [];
+    if (v.timer) clearTimeout(v.timer);
+    if (v.repeat) clearInterval(v.repeat);
+    v.timer = v.repeat = 0;
+  }
+  function startWaitingLoops() {
+    for (const v of voices.values()) if (v.loop && !v.repeat) loopVoice(v);
+  }
+  function loopVoice(v) {
+    if (!ctx || ctx.state !== 'running') return;
+    sound(v);
+    v.repeat = setInterval(() => sound(v), (durations[v.recipe] + 0.12) * 1000);
+  }
+
+  window.CaperAudio = {
+    play(voice, clip, volume, loop, playNumber) {
+      let v = voices.get(voice);
+      if (v) silence(v);
+      else v = { nodes: [], timer: 0, repeat: 0 };
+      voices.set(voice, v);
+      v.recipe = recipeName(clip);
+      v.volume = volume;
+      v.loop = loop;
+      if (loop) {
+        loopVoice(v);
+        return;
+      }
+      sound(v);
+      // The source hears of the end even while sound is still locked.
+      v.timer = setTimeout(() => {
+        v.timer = 0;
+        if (Module._caper_audio_ended) Module._caper_audio_ended(voice, playNumber);
+      }, durations[v.recipe] * 1000);
+    },
+    stop(voice) {
+      const v = voices.get(voice);
+      if (v) silence(v);
+      voices.delete(voice);
+    },
+    stopAll() {
+      for (const v of voices.values()) silence(v);
+      voices.clear();
+    },
+  };
+
+  // ---------------------------------------------------------------- page
+  const canvas = document.getElementById('canvas');
+  const fatalBox = document.getElementById('fatal');
+  const boot = document.getElementById('boot');
+
+  window.CaperPage = {
+    // "loading", or another scene named in the address for development (?scene=demo).
+    startScene() {
+      const name = new URLSearchParams(location.search).get('scene');
+      return name && /^[A-Za-z0-9_-]{1,40}$/.test(name) ? name : 'loading';
+    },
+    ready() {
+      window.caper.ready = true;
+      if (boot) boot.remove();
+    },
+    fatal(message) {
+      console.error(message);
+      fatalBox.textContent = message;
+      fatalBox.hidden = false;
+      if (boot) boot.remove();
+    },
+  };
+
+  window.caper = {
+    ready: false,
+    // The game's state: scene, frame, fps, the player's position and the saved settings.
+    state() {
+      if (!Module._caper_state_json) return null;
+      return JSON.parse(Module.UTF8ToString(Module._caper_state_json()));
+    },
+  };
+
+  // The page never scrolls, zooms or opens a context menu over the game.
+  const stop = (e) => e.preventDefault();
+  canvas.addEventListener('contextmenu', stop);
+  document.addEventListener('gesturestart', stop);
+  document.addEventListener('dblclick', stop, { passive: false });
+  document.addEventListener('touchmove', stop, { passive: false });
+  document.addEventListener('wheel', stop, { passive: false });
+
+  const flush = () => { if (Module._caper_flush) Module._caper_flush(); };
+  window.addEventListener('pagehide', flush);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flush(); });
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => CaperPage.fatal('The game stopped: ' + what),
+  };
+})();

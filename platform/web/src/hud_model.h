@@ -1,0 +1,240 @@
+// What the HTML overlay shows: one element per visible UiRect of the Canvas trees, in draw
+// order, and the world-space labels projected from the 3D view. Plain values, compared frame
+// to frame so the page's DOM is written only where something changed.
+//
+// Coordinates are canvas (reference) pixels from the top-left of the overlay; the overlay is
+// scaled as a whole to the page's CSS pixels.
+//
+// Header-only and free of browser calls, so the native tests check it.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
+#include "view_math.h"
+
+namespace web {
+
+// Text as HTML text content: the five characters that mean something in markup are escaped.
+inline std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A number for CSS: finite, non-negative, at most two decimals.
+inline std::string cssNumber(float v) {
+  if (!std::isfinite(v) || v < 0) v = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Rich text runs as HTML spans. Only the parsed styles become markup; every character of the
+// text itself is escaped, so a label can never inject markup into the page.
+inline std::string richTextHtml(const std::vector<engine::TextRun>& runs) {
+  std::string html;
+  for (const engine::TextRun& run : runs) {
+    if (run.text.empty()) continue;
+    std::string style;
+    if (run.bold) style += "font-weight:bold;";
+    if (run.color) style += "color:" + run.color->hex() + ";";
+    if (run.size) style += "font-size:" + cssNumber(*run.size) + "px;";
+    if (style.empty()) {
+      html += escapeHtml(run.text);
+    } else {
+      html += "<span style=\"" + style + "\">" + escapeHtml(run.text) + "</span>";
+    }
+  }
+  return html;
+}
+
+// Icons for the sprite names the scenes use; other names fall back to their CSS class only.
+inline const char* spriteIcon(std::string_view sprite) {
+  struct Entry {
+    const char* name;
+    const char* icon;
+  };
+  static const Entry table[] = {
+      {"lock", "\xF0\x9F\x94\x92"},     {"coin", "\xF0\x9F\xAA\x99"},     {"money", "\xF0\x9F\x92\xB5"},
+      {"wallet", "\xF0\x9F\x91\x9B"},   {"watch", "\xE2\x8C\x9A"},         {"mobile", "\xF0\x9F\x93\xB1"},
+      {"slap", "\xE2\x9C\x8B"},         {"kick", "\xF0\x9F\xA6\xB6"},     {"wedgie", "\xF0\x9F\xA9\xB2"},
+      {"pants", "\xF0\x9F\x91\x96"},    {"urin", "\xF0\x9F\x9A\xBD"},     {"close", "\xE2\x9C\x96"},
+      {"speed", "\xE2\x9A\xA1"},        {"bodyguard", "\xF0\x9F\x95\xB6"}, {"check", "\xE2\x9C\x94"},
+      {"done", "\xE2\x9C\x94"},         {"instrument", "\xF0\x9F\x8E\xB8"}, {"guitar", "\xF0\x9F\x8E\xB8"},
+      {"drum", "\xF0\x9F\xA5\x81"},     {"trumpet", "\xF0\x9F\x8E\xBA"},  {"star", "\xE2\xAD\x90"},
+      {"upgrade", "\xE2\xAC\x86"},      {"task", "\xF0\x9F\x93\x8B"},     {"arrow", "\xE2\x9E\xA4"}};
+  for (const Entry& e : table)
+    if (sprite == e.name) return e.icon;
+  return "";
+}
+
+// A sprite name as a CSS class: lower-case letters, digits, '-' and '_' only, else nothing.
+inline std::string spriteClass(std::string_view sprite) {
+  if (sprite.empty() || sprite.size() > 40) return "";
+  for (char c : sprite)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+      return "";
+  std::string s = "sp-";
+  for (char c : sprite) s += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+// One overlay element as drawn this frame.
+struct HudElement {
+  engine::ObjectRef object;
+  float x = 0, y = 0, w = 0, h = 0;  // reference pixels, from the top-left
+  int order = 0;
+  // Image
+  bool image = false;
+  std::string background;  // CSS background value ("" for none)
+  std::string spriteCls;
+  std::string icon;
+  // Text
+  bool hasText = false;
+  std::string html;  // escaped text or rich-text spans
+  float fontSize = 0;
+  std::string textColor;
+  int align = 0;  // 0 centre, 1 left, 2 right
+  // Button
+  bool button = false;
+  bool disabled = false;
+};
+
+inline int alignCode(engine::TextAlign a) {
+  return a == engine::TextAlign::Left ? 1 : a == engine::TextAlign::Right ? 2 : 0;
+}
+
+// The CSS background of an image: its colour, cut to its fill. An icon sprite in white is drawn
+// as the icon alone (untinted); in another colour it sits on a tile of that colour.
+inline std::string imageBackground(const engine::Image& img, bool icon) {
+  if (icon && img.color == engine::Color::white()) return "";
+  std::string c = img.color.hex();
+  float fill = img.fillAmount();
+  switch (img.fillMethod) {
+    case engine::FillMethod::Horizontal: {
+      std::string pct = cssNumber(fill * 100) + "%";
+      return "linear-gradient(90deg," + c + " " + pct + ",transparent " + pct + ")";
+    }
+    case engine::FillMethod::Radial: {
+      std::string deg = cssNumber(fill * 360) + "deg";
+      return "conic-gradient(" + c + " " + deg + ",transparent " + deg + ")";
+    }
+    case engine::FillMethod::None:
+      break;
+  }
+  return c;
+}
+
+// The overlay elements of a world, in draw order; screenHeight is the canvas height in
+// reference pixels (UiSystem::screenSize().y).
+inline std::vector<HudElement> collectHud(engine::World& world) {
+  std::vector<HudElement> out;
+  float screenH = world.ui().screenSize().y;
+  int order = 0;
+  for (engine::UiRect* rect : world.ui().drawOrder()) {
+    engine::GameObject& o = rect->object();
+    HudElement e;
+    e.object = o.ref();
+    engine::Rect r = rect->screenRect();
+    e.x = r.min.x;
+    e.y = screenH - r.max.y;
+    e.w = r.max.x - r.min.x;
+    e.h = r.max.y - r.min.y;
+    e.order = ++order;
+    if (const engine::Image* img = o.getComponent<engine::Image>(); img && img->isActiveAndEnabled()) {
+      e.image = true;
+      e.icon = spriteIcon(img->sprite);
+      e.spriteCls = spriteClass(img->sprite);
+      e.background = imageBackground(*img, !e.icon.empty());
+    }
+    if (const engine::RichTextLabel* rich = o.getComponent<engine::RichTextLabel>();
+        rich && rich->isActiveAndEnabled()) {
+      e.hasText = true;
+      e.html = richTextHtml(rich->runs());
+      e.fontSize = rich->fontSize;
+      e.textColor = rich->color.hex();
+      e.align = alignCode(rich->align);
+    } else if (const engine::TextLabel* label = o.getComponent<engine::TextLabel>();
+               label && label->isActiveAndEnabled()) {
+      e.hasText = true;
+      e.html = escapeHtml(label->text());
+      e.fontSize = label->fontSize;
+      e.textColor = label->color.hex();
+      e.align = alignCode(label->align);
+    }
+    if (const engine::Button* b = o.getComponent<engine::Button>()) {
+      e.button = true;
+      e.disabled = !b->takesTaps();
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// A world-space label: a text label on an object outside every Canvas, placed where its object
+// appears in the 3D view.
+struct WorldLabel {
+  engine::ObjectRef object;
+  bool visible = false;
+  float x = 0, y = 0;  // reference pixels from the top-left
+  float scale = 1;     // smaller with distance
+  std::string html;
+  float fontSize = 0;
+  std::string textColor;
+};
+
+// Labels appear at their font size (reference pixels) when this far from the camera.
+constexpr float kLabelReferenceDistance = 12;
+
+inline std::optional<WorldLabel> worldLabelOf(engine::GameObject& o, const Mat4* view, const Mat4* proj,
+                                              engine::Vec2 screen) {
+  if (engine::canvasOf(o)) return std::nullopt;
+  WorldLabel l;
+  l.object = o.ref();
+  if (const engine::RichTextLabel* rich = o.getComponent<engine::RichTextLabel>()) {
+    if (!rich->isActiveAndEnabled()) return std::nullopt;
+    l.html = richTextHtml(rich->runs());
+    l.fontSize = rich->fontSize;
+    l.textColor = rich->color.hex();
+  } else if (const engine::TextLabel* label = o.getComponent<engine::TextLabel>()) {
+    if (!label->isActiveAndEnabled()) return std::nullopt;
+    l.html = escapeHtml(label->text());
+    l.fontSize = label->fontSize;
+    l.textColor = label->color.hex();
+  } else {
+    return std::nullopt;
+  }
+  if (view && proj && o.activeInHierarchy()) {
+    if (auto p = projectToScreen(*view, *proj, o.position(), screen)) {
+      l.visible = true;
+      l.x = p->x;
+      l.y = p->y;
+      l.scale = std::clamp(kLabelReferenceDistance / p->depth, 0.3f, 1.6f);
+    }
+  }
+  return l;
+}
+
+}  // namespace web

@@ -1,0 +1,353 @@
+// The browser host: runs the scenes frame by frame on the page's animation frames, feeds the
+// player's fingers (and the mouse) to the engine, and draws the 3D view, the HTML overlay and
+// the sounds. Saved progress lives in localStorage.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio_sync.h"
+#include "engine/camera.h"
+#include "engine/physics_components.h"
+#include "engine/services/events.h"
+#include "engine/services/random.h"
+#include "engine/ui/touch_tracker.h"
+#include "engine/ui/ui_system.h"
+#include "host/scene_host.h"
+#include "hud_dom.h"
+#include "renderer.h"
+#include "scene_draw.h"
+#include "web_services.h"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr double kMinFrame = 1.0 / 240, kMaxFrame = 1.0 / 15;
+constexpr double kMaxPixelRatio = 2;  // sharper than this costs fill rate a phone lacks
+constexpr long long kMouseFinger = -1;  // touch identifiers are never negative
+
+EM_JS(void, js_ready, (), { CaperPage.ready(); });
+EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
+EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
+// The scene to start with: "loading" unless the page address names another (?scene=demo).
+EM_JS(char*, js_start_scene, (), {
+  var name = CaperPage.startScene();
+  var size = lengthBytesUTF8(name) + 1;
+  var ptr = _malloc(size);
+  stringToUTF8(name, ptr, size);
+  return ptr;
+});
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string text;
+  char buf[8192];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+// Scenes come from scenes/ (embedded at /scenes); the demo fixtures stand in for the game's
+// scenes where those are missing, so the host can be developed without them.
+std::optional<std::string> readScene(const std::string& name, std::string& error) {
+  if (auto text = readFile("/scenes/" + name + ".json")) return text;
+  std::string fixture = name == "campus" ? "demo" : name;
+  if (auto text = readFile("/fixtures/" + fixture + ".json")) return text;
+  error = "no scene file \"scenes/" + name + ".json\" in this build";
+  return std::nullopt;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += (s.empty() ? "" : "\n") + l;
+  return s;
+}
+
+class App {
+ public:
+  App()
+      : random_(static_cast<std::uint64_t>(js_random_seed()) ^
+                (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)) {
+    events_.setSink([](const std::string& line) { web::queueEventLine(line); });
+    log_.setSink([](const std::string& line) { web::consoleLog(line); });
+    engine::Services services{&store_, &events_, &events_, &log_, &random_};
+    host_ = std::make_unique<host::SceneHost>(services, readScene);
+    host_->onSceneLoaded = [this](engine::World& world) { sceneLoaded(world); };
+  }
+
+  bool start() {
+    std::string error;
+    if (!renderer_.init(kCanvas, error)) {
+      fail("The game cannot draw here: " + error);
+      return false;
+    }
+    measure();
+    char* raw = js_start_scene();
+    std::string scene = raw ? raw : "loading";
+    std::free(raw);
+    std::vector<std::string> errors;
+    if (!host_->load(scene, errors)) {
+      fail("The scene \"" + scene + "\" could not be loaded:\n" + joinLines(errors));
+      return false;
+    }
+    listen();
+    last_ = emscripten_get_now() / 1000;
+    fpsWindow_ = last_;
+    return true;
+  }
+
+  void frame() {
+    if (failed_) return;
+    double now = emscripten_get_now() / 1000;
+    double dt = std::clamp(now - last_, kMinFrame, kMaxFrame);
+    last_ = now;
+    try {
+      engine::World& world = host_->world();
+      touches_.flush(world);
+      host_->frame(static_cast<float>(dt));
+      reportSceneErrors();
+      present(host_->world(), static_cast<float>(dt), now);
+    } catch (const std::exception& e) {
+      fail(std::string("The game stopped: ") + e.what());
+      return;
+    }
+    // Both have gone to the console already; keep memory flat over a long session.
+    log_.clear();
+    events_.clear();
+    ++frames_;
+    double spent = emscripten_get_now() / 1000 - now;
+    cpuMs_ = frames_ == 1 ? spent * 1000 : cpuMs_ * 0.95 + spent * 1000 * 0.05;
+    ++fpsFrames_;
+    if (now - fpsWindow_ >= 1) {
+      fps_ = fpsFrames_ / (now - fpsWindow_);
+      fpsFrames_ = 0;
+      fpsWindow_ = now;
+    }
+    if (frames_ == 1) js_ready();
+  }
+
+  std::string stateJson() const {
+    nlohmann::json j;
+    j["scene"] = host_->sceneName();
+    j["frame"] = frames_;
+    j["fps"] = std::round(fps_ * 10) / 10;
+    j["cpuMs"] = std::round(cpuMs_ * 100) / 100;
+    j["player"] = nullptr;
+    if (host_->hasWorld()) {
+      auto players = host_->world().findWithTag("Player");
+      if (!players.empty()) {
+        engine::Vec3 p = players.front().position();
+        j["player"] = {p.x, p.y, p.z};
+      }
+    }
+    nlohmann::json store = nlohmann::json::object();
+    for (auto& [key, value] : store_.all()) store[key] = value;
+    j["store"] = store;
+    return j.dump();
+  }
+
+  void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
+  void flush() { host_->end(); }
+
+ private:
+  void fail(const std::string& message) {
+    failed_ = true;
+    emscripten_cancel_main_loop();
+    js_fatal(message.c_str());
+  }
+
+  void reportSceneErrors() {
+    const auto& errors = host_->lastErrors();
+    if (errors.empty() || errors == reportedErrors_) return;
+    reportedErrors_ = errors;
+    web::consoleError("The next scene could not be loaded:\n" + joinLines(errors));
+  }
+
+  void sceneLoaded(engine::World& world) {
+    hud_.clear();
+    audio_.clear();
+    applyScreenSize(world);
+  }
+
+  // The canvas's CSS size, its drawing-buffer size and the overlay's scale.
+  void measure() {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    cssW_ = std::max(1.0, w);
+    cssH_ = std::max(1.0, h);
+    double ratio = std::min(kMaxPixelRatio, std::max(1.0, js_pixel_ratio()));
+    int pw = static_cast<int>(std::lround(cssW_ * ratio)), ph = static_cast<int>(std::lround(cssH_ * ratio));
+    emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    renderer_.setViewport(pw, ph);
+    if (host_->hasWorld()) applyScreenSize(host_->world());
+  }
+
+  void applyScreenSize(engine::World& world) {
+    float ref = world.ui().referenceWidth();
+    engine::Vec2 size = engine::canvasSize({static_cast<float>(cssW_), static_cast<float>(cssH_)}, ref);
+    world.ui().setScreenSize(size);
+    hud_.layout(size.x, size.y, static_cast<float>(cssW_) / size.x);
+  }
+
+  engine::Vec2 toCanvas(double x, double y) {
+    engine::World& world = host_->world();
+    return engine::canvasPoint({static_cast<float>(x), static_cast<float>(y)},
+                               {static_cast<float>(cssW_), static_cast<float>(cssH_)}, world.ui().referenceWidth());
+  }
+
+  void touch(int type, const EmscriptenTouchEvent& e) {
+    if (failed_ || !host_->hasWorld()) return;
+    for (int i = 0; i < e.numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e.touches[i];
+      if (!t.isChanged) continue;
+      engine::Vec2 p = toCanvas(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+      long long id = t.identifier;
+      switch (type) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); break;
+        default: touches_.cancel(id, p); break;
+      }
+    }
+  }
+
+  void mouse(int type, const EmscriptenMouseEvent& e) {
+    if (failed_ || !host_->hasWorld()) return;
+    engine::Vec2 p = toCanvas(static_cast<double>(e.clientX), static_cast<double>(e.clientY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e.button == 0) {
+      mouseDown_ = true;
+      touches_.down(kMouseFinger, p);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && mouseDown_) {
+      touches_.move(kMouseFinger, p);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
+      mouseDown_ = false;
+      touches_.up(kMouseFinger, p);
+    }
+  }
+
+  void listen() {
+    auto onTouch = [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
+      static_cast<App*>(self)->touch(type, *e);
+      return EM_TRUE;  // no scrolling, zooming or emulated mouse events
+    };
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
+    auto onMouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
+      static_cast<App*>(self)->mouse(type, *e);
+      return EM_TRUE;
+    };
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
+                                   [](int, const EmscriptenUiEvent*, void* self) -> EM_BOOL {
+                                     static_cast<App*>(self)->measure();
+                                     return EM_FALSE;
+                                   });
+  }
+
+  void present(engine::World& world, float dt, double now) {
+    engine::Vec2 screen = world.ui().screenSize();
+    web::ViewSetup view;
+    engine::Camera* cam = engine::Camera::current(world);
+    if (cam) {
+      engine::GameObject& o = cam->object();
+      engine::Vec3 eye = o.position();
+      engine::Quat rot = o.rotation();
+      web::Lens lens = web::saneLens(cam->fieldOfView, cam->nearClip, cam->farClip);
+      view.aspect = static_cast<float>(cssW_ / cssH_);
+      view.view = web::viewMatrix(eye, rot);
+      view.proj = web::perspective(lens.fovY, view.aspect, lens.nearClip, lens.farClip);
+      view.eye = eye;
+      view.right = rot.rotate({1, 0, 0});
+      view.up = rot.rotate({0, 1, 0});
+      view.forward = rot.rotate({0, 0, 1});
+      view.tanHalfFovY = std::tan(lens.fovY * engine::kDegToRad * 0.5f);
+    }
+    std::optional<float> ground = world.physics().raw().groundHeight();
+    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_);
+    if (cam && ground) {
+      // The ground: a wide plane under the camera, faded into the horizon by the fog.
+      engine::Vec3 c{std::round(view.eye.x / 10) * 10, *ground - 0.01f, std::round(view.eye.z / 10) * 10};
+      lists_.opaque[static_cast<std::size_t>(web::Prim::Plane)].push_back(web::makeInstance(
+          web::Mat4::translation(c) * web::Mat4::scale({1500, 1, 1500}), {0.45f, 0.63f, 0.34f, 1}));
+    }
+    renderer_.draw(lists_, cam ? &view : nullptr);
+
+    labels_.clear();
+    for (engine::ObjectRef ref : world.objects()) {
+      engine::GameObject* o = ref.get();
+      if (!o || (!o->getComponent<engine::TextLabel>() && !o->getComponent<engine::RichTextLabel>())) continue;
+      if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
+        labels_.push_back(std::move(*l));
+    }
+    hud_.sync(web::collectHud(world), labels_);
+    audio_.sync(world);
+  }
+
+  web::WebSettingsStore store_;
+  engine::EventRecorder events_;
+  engine::DebugLog log_;
+  engine::Random random_;
+  std::unique_ptr<host::SceneHost> host_;
+  engine::TouchTracker touches_;
+  web::Renderer renderer_;
+  web::HudDom hud_;
+  web::AudioSync audio_;
+  web::SceneDrawBuilder drawBuilder_;
+  web::DrawLists lists_;
+  std::vector<web::WorldLabel> labels_;
+  std::vector<std::string> reportedErrors_;
+  double cssW_ = 1, cssH_ = 1;
+  double last_ = 0, fpsWindow_ = 0, fps_ = 0, cpuMs_ = 0;
+  int fpsFrames_ = 0;
+  unsigned long long frames_ = 0;
+  bool mouseDown_ = false;
+  bool failed_ = false;
+};
+
+App* gApp = nullptr;
+std::string gState;
+
+}  // namespace
+
+extern "C" {
+
+// For the page: the game's state as JSON (window.caper.state()).
+EMSCRIPTEN_KEEPALIVE const char* caper_state_json() {
+  gState = gApp ? gApp->stateJson() : std::string("{}");
+  return gState.c_str();
+}
+
+// For the page: a clip that does not loop has played to its end.
+EMSCRIPTEN_KEEPALIVE void caper_audio_ended(int voice, double playNumber) {
+  if (gApp) gApp->audioEnded(voice, playNumber);
+}
+
+// For the page: the tab is going away.
+EMSCRIPTEN_KEEPALIVE void caper_flush() {
+  if (gApp) gApp->flush();
+}
+
+}  // extern "C"
+
+int main() {
+  static App app;
+  gApp = &app;
+  if (!app.start()) return 1;
+  emscripten_set_main_loop([] { gApp->frame(); }, 0, false);
+  return 0;
+}

@@ -1,0 +1,102 @@
+#include "web_services.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/em_js.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace web {
+
+namespace {
+
+// Returns the stored settings as a JSON object text in memory the caller frees.
+EM_JS(char*, js_store_load, (), {
+  var text = CaperStore.loadAll();
+  var size = lengthBytesUTF8(text) + 1;
+  var ptr = _malloc(size);
+  stringToUTF8(text, ptr, size);
+  return ptr;
+});
+EM_JS(int, js_store_set, (const char* key, int value), { return CaperStore.set(UTF8ToString(key), value) ? 1 : 0; });
+EM_JS(void, js_event_line, (const char* line), { CaperStore.appendEvent(UTF8ToString(line)); });
+EM_JS(void, js_console, (int level, const char* line), {
+  var text = UTF8ToString(line);
+  if (level == 2) console.error(text);
+  else if (level == 1) console.warn(text);
+  else console.log(text);
+});
+
+}  // namespace
+
+WebSettingsStore::WebSettingsStore() { reload(); }
+
+void WebSettingsStore::reload() {
+  // Values the browser has not taken yet stay as the game last set them.
+  std::map<std::string, int, std::less<>> pending;
+  for (const std::string& key : unsaved_) pending[key] = values_[key];
+  values_.clear();
+  char* raw = js_store_load();
+  std::string text = raw ? raw : "{}";
+  std::free(raw);
+  // The page side has already checked every value; anything odd here is a bug there.
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (!parsed.is_object()) {
+    consoleError("saved progress: the page returned " + text.substr(0, 80) + ", not an object of integers");
+    return;
+  }
+  for (auto& [key, value] : parsed.items()) {
+    if (!value.is_number_integer()) continue;
+    long long v = value.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) continue;
+    values_[key] = static_cast<int>(v);
+  }
+  for (auto& [key, value] : pending) values_[key] = value;
+}
+
+int WebSettingsStore::getInt(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? 0 : it->second;
+}
+
+bool WebSettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::map<std::string, int, std::less<>> WebSettingsStore::all() const { return values_; }
+
+bool WebSettingsStore::write(const std::string& key, int value) { return js_store_set(key.c_str(), value) != 0; }
+
+void WebSettingsStore::setInt(std::string_view key, int value) {
+  engine::checkSettingsKey(key);
+  std::string k(key);
+  values_[k] = value;
+  if (write(k, value)) {
+    unsaved_.erase(k);
+  } else if (unsaved_.insert(k).second) {
+    consoleError("saved progress: the browser refused to store \"" + k +
+                 "\"; it is kept in this page and will be stored again when the browser allows");
+  }
+}
+
+void WebSettingsStore::tick(double nowSeconds) {
+  if (unsaved_.empty() || nowSeconds - lastRetry_ < 1) return;
+  lastRetry_ = nowSeconds;
+  flush();
+}
+
+void WebSettingsStore::flush() {
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    auto v = values_.find(*it);
+    if (v == values_.end() || write(*it, v->second)) {
+      it = unsaved_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void queueEventLine(const std::string& line) { js_event_line(line.c_str()); }
+void consoleLog(const std::string& line) { js_console(0, line.c_str()); }
+void consoleWarn(const std::string& line) { js_console(1, line.c_str()); }
+void consoleError(const std::string& line) { js_console(2, line.c_str()); }
+
+}  // namespace web
