@@ -542,7 +542,7 @@ function hud(b) {
   // The wedgie and pants-pull buttons carry a lock until bought in the upgrade shop; the lock
   // takes the taps meant for the button under it. A student in contact gets the crossed-out
   // button on top of the pants pull.
-  ui(b, 'option_panel', 'OptionPanel', 'hud', { size: [1040, 270], anchor: [0.5, 0], pos: [0, 905] }, image('panel_pranks', '#1f2a44'), { active: false });
+  ui(b, 'option_panel', 'OptionPanel', 'hud', { size: [1040, 270], anchor: [0.5, 0], pos: [0, 900] }, image('panel_pranks', '#1f2a44'), { active: false });
   const pc = '@player.PlayerController';
   const pranks = [
     ['btn_slap', 'Slap_BTN', -390, 'btn_slap', '#ff6b6b', 'SlapAnimation', 'Slap'],
@@ -561,20 +561,21 @@ function hud(b) {
   }
   ui(b, 'btn_crossed', 'Crossed_BTN', 'option_panel', { size: [85, 85], pos: [390, 25] }, image('btn_crossed', '#868e96'), { active: false, scale: 2 });
 
-  ui(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [420, 270], anchor: [0.5, 0], pos: [0, 905] }, image('panel_pranks', '#1f2a44'), { active: false });
+  ui(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [420, 270], anchor: [0.5, 0], pos: [0, 900] }, image('panel_pranks', '#1f2a44'), { active: false });
   ui(b, 'btn_urin_kick', 'Urin_Kick_BTN', 'option_panel2', { size: [85, 85], pos: [0, 25] }, { ...image('btn_urin_kick', '#63e6be'), ...onClick(pc, 'UrinKick') }, { scale: 2 });
   ui(b, 'btn_urin_kick_label', 'UrinKickLabel', 'option_panel2', { size: [300, 44], pos: [0, -108], raycast: false }, label('Kick!', 34));
 
-  // The upgrade shop, opened by standing at the kiosk. A lock button is the buy button: it
-  // goes once its upgrade is bought, so nothing can be bought twice.
-  ui(b, 'upgrade_panel', 'UpgradePanel', 'hud', { size: [920, 680], pos: [0, 220] }, image('panel', '#24304f'), { active: false });
+  // The upgrade shop, opened by standing at the kiosk; it sits just above the prank panel
+  // whatever the screen's height. A lock button is the buy button: it goes once its upgrade
+  // is bought, so nothing can be bought twice.
+  ui(b, 'upgrade_panel', 'UpgradePanel', 'hud', { size: [920, 600], anchor: [0.5, 0], pos: [0, 1350] }, image('panel', '#24304f'), { active: false });
   ui(b, 'upgrade_title', 'UpgradeTitle', 'upgrade_panel', { size: [700, 80], anchor: [0.5, 1], pos: [0, -64], raycast: false }, label('UPGRADE SHOP', 56));
   ui(b, 'upgrade_close', 'UpgradeCloseBtn', 'upgrade_panel', { size: [96, 96], anchor: [1, 1], pos: [-64, -64] }, {
     ...image('btn_close', '#e03131'), ...onClick('@game_manager.GameManager', 'ColseUpdardePanel'),
   });
   const rows = [
-    ['wedgie', 'Wedgie', 60, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
-    ['pants', 'Pants Pull', -160, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
+    ['wedgie', 'Wedgie', 50, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
+    ['pants', 'Pants Pull', -150, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
   ];
   for (const [key, title, y, sprite, color, op, priceName, buyName, price] of rows) {
     const row = ui(b, `upgrade_${key}_row`, `${title.replace(/ /g, '')}Row`, 'upgrade_panel', { size: [860, 190], pos: [0, y], raycast: false }, image('row', '#2f3d63'));
@@ -586,10 +587,10 @@ function hud(b) {
     });
     ui(b, `upgrade_${key}_buy_label`, `${title.replace(/ /g, '')}BuyLabel`, `upgrade_${key}_buy`, { size: [200, 60], raycast: false }, label('BUY', 44));
   }
-  ui(b, 'upgrade_hint', 'UpgradeHint', 'upgrade_panel', { size: [860, 50], anchor: [0.5, 0], pos: [0, 48], raycast: false }, label('Bought pranks unlock on the prank panel', 30, '#ced4da'));
+  ui(b, 'upgrade_hint', 'UpgradeHint', 'upgrade_panel', { size: [860, 50], anchor: [0.5, 0], pos: [0, 40], raycast: false }, label('Bought pranks unlock on the prank panel', 30, '#ced4da'));
 
   // The task panel, opened by standing at the notice board.
-  ui(b, 'task_panel', 'TaskPanel', 'hud', { size: [920, 560], pos: [0, 220] }, image('panel', '#24304f'), { active: false });
+  ui(b, 'task_panel', 'TaskPanel', 'hud', { size: [920, 560], anchor: [0.5, 0], pos: [0, 1330] }, image('panel', '#24304f'), { active: false });
   ui(b, 'task_panel_title', 'TaskPanelTitle', 'task_panel', { size: [700, 80], anchor: [0.5, 1], pos: [0, -64], raycast: false }, label('CAMPUS TASKS', 56));
   const lines = [
     ['icon_wallet', 'Find lost wallets'],
