@@ -123,6 +123,20 @@
     if (e.off) c += ' off';
     e.div.className = c;
   }
+  // Text too big for its rect (a long word, too many lines) is set smaller until it fits, down to
+  // half its size. Runs only when the text or its rect changes.
+  function fitText(e) {
+    e.fit = false;
+    const base = parseFloat(e.tx.style.fontSize) || 0;
+    if (!base || !e.w || !e.h) return;
+    let size = base;
+    for (let i = 0; i < 4; i++) {
+      const over = Math.max(e.tx.scrollWidth / e.w, e.tx.scrollHeight / e.h);
+      if (over <= 1.02) break;
+      size = Math.max(base * 0.5, size / over);
+      e.tx.style.fontSize = size.toFixed(1) + 'px';
+    }
+  }
   function sizeIcon(e) {
     e.ic.style.fontSize = e.icon ? Math.round(Math.min(e.w, e.h) * 0.62) + 'px' : '';
   }
@@ -145,7 +159,11 @@
       sizeIcon(e);
     },
     order(id, z) { element(id).div.style.zIndex = String(z); },
-    show(id, on) { element(id).div.style.display = on ? '' : 'none'; },
+    show(id, on) {
+      const e = element(id);
+      e.div.style.display = on ? '' : 'none';
+      if (on && e.fit) fitText(e);
+    },
     background(id, css) { element(id).div.style.background = css; },
     sprite(id, cls, icon) {
       const e = element(id);
@@ -162,6 +180,8 @@
       e.tx.style.fontSize = size + 'px';
       e.tx.style.color = color;
       e.tx.style.textAlign = align === 1 ? 'left' : align === 2 ? 'right' : 'center';
+      e.fit = html !== '';
+      if (e.fit && e.div.style.display !== 'none') fitText(e);
     },
     button(id, isButton, disabled) {
       const e = element(id);

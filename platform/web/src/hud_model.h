@@ -70,24 +70,42 @@ inline std::string richTextHtml(const std::vector<engine::TextRun>& runs) {
   return html;
 }
 
-// Icons for the sprite names the scenes use; other names fall back to their CSS class only.
+// The icon a sprite name stands for, or "" for sprites drawn by style alone. Names may carry a
+// "btn_" or "icon_" prefix ("btn_slap", "icon_wallet"); case does not matter.
 inline const char* spriteIcon(std::string_view sprite) {
   struct Entry {
     const char* name;
     const char* icon;
   };
   static const Entry table[] = {
-      {"lock", "\xF0\x9F\x94\x92"},     {"coin", "\xF0\x9F\xAA\x99"},     {"money", "\xF0\x9F\x92\xB5"},
-      {"wallet", "\xF0\x9F\x91\x9B"},   {"watch", "\xE2\x8C\x9A"},         {"mobile", "\xF0\x9F\x93\xB1"},
-      {"slap", "\xE2\x9C\x8B"},         {"kick", "\xF0\x9F\xA6\xB6"},     {"wedgie", "\xF0\x9F\xA9\xB2"},
-      {"pants", "\xF0\x9F\x91\x96"},    {"urin", "\xF0\x9F\x9A\xBD"},     {"close", "\xE2\x9C\x96"},
-      {"speed", "\xE2\x9A\xA1"},        {"bodyguard", "\xF0\x9F\x95\xB6"}, {"check", "\xE2\x9C\x94"},
-      {"done", "\xE2\x9C\x94"},         {"instrument", "\xF0\x9F\x8E\xB8"}, {"guitar", "\xF0\x9F\x8E\xB8"},
-      {"drum", "\xF0\x9F\xA5\x81"},     {"trumpet", "\xF0\x9F\x8E\xBA"},  {"star", "\xE2\xAD\x90"},
-      {"upgrade", "\xE2\xAC\x86"},      {"task", "\xF0\x9F\x93\x8B"},     {"arrow", "\xE2\x9E\xA4"}};
+      {"lock", "\xF0\x9F\x94\x92"},        {"lock_overlay", "\xF0\x9F\x94\x92"}, {"coin", "\xF0\x9F\xAA\x99"},
+      {"money", "\xF0\x9F\x92\xB5"},       {"wallet", "\xF0\x9F\x91\x9B"},       {"watch", "\xE2\x8C\x9A"},
+      {"mobile", "\xF0\x9F\x93\xB1"},      {"slap", "\xE2\x9C\x8B"},               {"kick", "\xF0\x9F\xA6\xB6"},
+      {"wedgie", "\xF0\x9F\xA9\xB2"},      {"pants", "\xF0\x9F\x91\x96"},         {"urin", "\xF0\x9F\x9A\xBD"},
+      {"urin_kick", "\xF0\x9F\x9A\xBD"},   {"close", "\xE2\x9C\x96"},               {"crossed", "\xE2\x9C\x96"},
+      {"speed", "\xE2\x9A\xA1"},            {"bodyguard", "\xF0\x9F\x95\xB6"},     {"buy", "\xF0\x9F\x9B\x92"},
+      {"check", "\xE2\x9C\x94"},            {"done", "\xE2\x9C\x94"},               {"instrument", "\xF0\x9F\x8E\xB8"},
+      {"guitar", "\xF0\x9F\x8E\xB8"},      {"drum", "\xF0\x9F\xA5\x81"},         {"trumpet", "\xF0\x9F\x8E\xBA"},
+      {"star", "\xE2\xAD\x90"},             {"upgrade", "\xE2\xAC\x86"},            {"task", "\xF0\x9F\x93\x8B"},
+      {"logo_school", "\xF0\x9F\x8F\xAB"}, {"school", "\xF0\x9F\x8F\xAB"}};
+  std::string name;
+  for (char c : sprite) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view prefix : {"btn_", "icon_"})
+    if (name.rfind(prefix, 0) == 0) name.erase(0, prefix.size());
   for (const Entry& e : table)
-    if (sprite == e.name) return e.icon;
+    if (name == e.name) return e.icon;
   return "";
+}
+
+// True when the object or one of its children shows text: an icon then gives way to it.
+inline bool hasTextNear(const engine::GameObject& o) {
+  auto shows = [](const engine::GameObject& g) {
+    return g.getComponent<engine::TextLabel>() || g.getComponent<engine::RichTextLabel>();
+  };
+  if (shows(o)) return true;
+  for (engine::ObjectRef child : o.children())
+    if (const engine::GameObject* c = child.get(); c && shows(*c)) return true;
+  return false;
 }
 
 // A sprite name as a CSS class: lower-case letters, digits, '-' and '_' only, else nothing.
@@ -165,7 +183,7 @@ inline std::vector<HudElement> collectHud(engine::World& world) {
     e.order = ++order;
     if (const engine::Image* img = o.getComponent<engine::Image>(); img && img->isActiveAndEnabled()) {
       e.image = true;
-      e.icon = spriteIcon(img->sprite);
+      e.icon = hasTextNear(o) ? "" : spriteIcon(img->sprite);
       e.spriteCls = spriteClass(img->sprite);
       e.background = imageBackground(*img, !e.icon.empty());
     }
@@ -213,20 +231,22 @@ inline std::optional<WorldLabel> worldLabelOf(engine::GameObject& o, const Mat4*
   if (engine::canvasOf(o)) return std::nullopt;
   WorldLabel l;
   l.object = o.ref();
+  // A hidden object keeps its label element, hidden, so showing it again costs no rebuild.
+  bool enabled = false;
   if (const engine::RichTextLabel* rich = o.getComponent<engine::RichTextLabel>()) {
-    if (!rich->isActiveAndEnabled()) return std::nullopt;
+    enabled = rich->enabled();
     l.html = richTextHtml(rich->runs());
     l.fontSize = rich->fontSize;
     l.textColor = rich->color.hex();
   } else if (const engine::TextLabel* label = o.getComponent<engine::TextLabel>()) {
-    if (!label->isActiveAndEnabled()) return std::nullopt;
+    enabled = label->enabled();
     l.html = escapeHtml(label->text());
     l.fontSize = label->fontSize;
     l.textColor = label->color.hex();
   } else {
     return std::nullopt;
   }
-  if (view && proj && o.activeInHierarchy()) {
+  if (view && proj && enabled && o.activeInHierarchy()) {
     if (auto p = projectToScreen(*view, *proj, o.position(), screen)) {
       l.visible = true;
       l.x = p->x;

@@ -9,8 +9,9 @@
 //   arrow                  a flat arrow pointing along +z, filling the size box
 //   coin                   a disc of diameter size.x and thickness size.y, stood upright and
 //                          spinning about the vertical
-//   character              a little person standing on the offset, size.y tall, animated
-//                          from the object's Animator
+//   character              a little person size.y tall, centred on the offset like the other
+//                          meshes (so an offset of half its height stands it on the origin),
+//                          animated from the object's Animator
 //   text                   nothing (its label is drawn as a world-space label)
 //
 // Header-only and free of browser calls, so the native tests check it.
@@ -279,10 +280,11 @@ class SceneDrawBuilder {
         CharacterMotion& m = motions_[keyOf(o.ref())];
         m.seenFrame = frame_;
         CharacterPose pose = animateCharacter(o.getComponent<engine::Animator>(), m, dt);
-        Mat4 base = model * Mat4::scale({s.y, s.y, s.y});
+        Mat4 feet = model * Mat4::translation({0, -s.y * 0.5f, 0});
+        Mat4 base = feet * Mat4::scale({s.y, s.y, s.y});
         for (const CharacterPart& part : characterParts(pose, look.color))
           put(part.prim, base * part.local, part.color);
-        addShadow(model.transformPoint({0, 0, 0}), s.y * 0.32f * o.lossyScale().x, groundY, out);
+        addShadow(feet.transformPoint({0, 0, 0}), s.y * 0.32f * o.lossyScale().x, groundY, out);
         break;
       }
       case engine::Mesh::Text:

@@ -1,0 +1,157 @@
+// End-to-end test of the browser game in headless Chromium on a phone-sized touch screen.
+//
+//   node e2e.mjs --url http://127.0.0.1:PORT/ [--out DIR] [--chromium /usr/bin/chromium]
+//
+// Checks: the page starts without errors; the loading scene gives way to the campus; a joystick
+// drag moves the player; progress stored in one visit is there after a reload, and a stored
+// value that is not an integer is moved aside. Saves a screenshot of the campus to
+// DIR/e2e-campus.png and prints the measured frame cost. Ends with "N passed, M failed".
+import { chromium } from 'playwright-core';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+
+function parseArgs(argv) {
+  const opts = { url: '', out: 'build/web', chromium: '/usr/bin/chromium' };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--url') opts.url = argv[++i];
+    else if (a === '--out') opts.out = argv[++i];
+    else if (a === '--chromium') opts.chromium = argv[++i];
+    else throw new Error(`unknown argument ${a}`);
+  }
+  if (!opts.url) throw new Error('--url is required');
+  return opts;
+}
+
+const opts = parseArgs(process.argv.slice(2));
+const results = [];
+function check(name, ok, detail = '') {
+  results.push({ name, ok });
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  return ok;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function waitFor(fn, timeoutMs, stepMs = 50) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) return null;
+    await sleep(stepMs);
+  }
+}
+const state = (page) => page.evaluate(() => (window.caper && window.caper.ready ? window.caper.state() : null));
+const dist = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+
+const errors = [];
+const warnings = [];
+let browser;
+try {
+  browser = await chromium.launch({
+    executablePath: opts.chromium,
+    headless: true,
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
+    if (m.type() === 'warning') warnings.push(m.text());
+  });
+
+  // 1. Start: the loading scene, then the campus.
+  await page.goto(opts.url, { waitUntil: 'load' });
+  const first = await waitFor(() => state(page), 15000);
+  check('the game starts', !!first, first ? `first scene "${first.scene}"` : 'window.caper.ready never came');
+  const seen = [];
+  const campus = await waitFor(async () => {
+    const s = await state(page);
+    if (s && seen[seen.length - 1] !== s.scene) seen.push(s.scene);
+    return s && s.scene === 'campus' ? s : null;
+  }, 10000, 30);
+  check('the loading scene gives way to the campus', seen[0] === 'loading' && !!campus,
+        `scenes seen: ${seen.join(' -> ') || 'none'}`);
+  const webgl = await page.evaluate(() => !!document.createElement('canvas').getContext('webgl2'));
+  check('WebGL2 is available', webgl);
+
+  // 2. A joystick drag moves the player.
+  if (campus) {
+    await sleep(500);
+    const before = await state(page);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) =>
+      cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    const x = 195, y = 640;
+    await touch('touchStart', x, y);
+    for (let i = 1; i <= 8; i++) {
+      await touch('touchMove', x, y - i * 10);
+      await sleep(30);
+    }
+    for (let i = 0; i < 8; i++) {
+      await touch('touchMove', x + (i % 2), y - 80);
+      await sleep(40);
+    }
+    // The picture, taken with the finger still down so the joystick shows.
+    mkdirSync(opts.out, { recursive: true });
+    const shot = path.join(opts.out, 'e2e-campus.png');
+    await page.screenshot({ path: shot });
+    console.log(`screenshot: ${shot}`);
+    await touch('touchEnd', x, y - 80);
+    await sleep(300);
+    const after = await state(page);
+    const moved = before && after && before.player && after.player ? dist(before.player, after.player) : 0;
+    check('a joystick drag moves the player', moved > 0.5,
+          before && before.player ? `moved ${moved.toFixed(2)} from [${before.player.map((v) => v.toFixed(2))}]`
+                                  : 'no object tagged "Player"');
+
+    // 3. What a frame costs.
+    const samples = [];
+    for (let i = 0; i < 10; i++) {
+      await sleep(200);
+      samples.push(await state(page));
+    }
+    const cpu = samples.map((s) => s.cpuMs);
+    const fps = samples[samples.length - 1].fps;
+    console.log(`campus frame cost: ${(cpu.reduce((a, b) => a + b, 0) / cpu.length).toFixed(2)} ms of wasm and ` +
+                `page work per frame (max ${Math.max(...cpu).toFixed(2)}), ${fps} frames per second`);
+  }
+
+  // 4. Progress survives a reload; a corrupt value is moved aside and reads as 0.
+  const stored = await state(page);
+  await page.evaluate(() => {
+    localStorage.setItem('campuscaper.e2eProbe', '42');
+    localStorage.setItem('campuscaper.e2eBad', '12abc');
+  });
+  warnings.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  const reloaded = await waitFor(() => state(page), 15000);
+  const keptGame = stored && reloaded &&
+    Object.entries(stored.store).every(([k, v]) => reloaded.store[k] === v);
+  check('stored progress is there after a reload', !!keptGame && reloaded.store.e2eProbe === 42,
+        reloaded ? `store after reload: ${JSON.stringify(reloaded.store)}` : 'no state after reload');
+  const aside = await page.evaluate(() => [localStorage.getItem('campuscaper.corrupt.e2eBad'),
+                                           localStorage.getItem('campuscaper.e2eBad')]);
+  check('a stored value that is not an integer is moved aside and reads as 0',
+        reloaded && !('e2eBad' in reloaded.store) && aside[0] === '12abc' && aside[1] === null &&
+        warnings.some((w) => w.includes('e2eBad')),
+        `aside ${JSON.stringify(aside[0])}, left ${JSON.stringify(aside[1])}`);
+  await page.evaluate(() => {
+    localStorage.removeItem('campuscaper.e2eProbe');
+    localStorage.removeItem('campuscaper.corrupt.e2eBad');
+  });
+
+  check('no page errors and no console errors', errors.length === 0, errors.slice(0, 5).join(' | '));
+} catch (e) {
+  check('the test ran to its end', false, e.stack || String(e));
+} finally {
+  if (browser) await browser.close();
+}
+
+const failed = results.filter((r) => !r.ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

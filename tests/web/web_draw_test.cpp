@@ -1,0 +1,120 @@
+// The browser renderer's draw lists: which objects are drawn with which meshes, where, and how
+// characters move with their animation parameters.
+#include <gtest/gtest.h>
+
+#include "../../platform/web/src/scene_draw.h"
+#include "support/test_world.h"
+
+namespace {
+
+using testing_support::TestWorld;
+using web::Prim;
+
+std::size_t count(const web::DrawLists& l, Prim p) { return l.opaque[static_cast<std::size_t>(p)].size(); }
+
+engine::Vec3 origin(const web::Instance& i) { return {i.rows[3], i.rows[7], i.rows[11]}; }
+
+const char* kScene = R"({ "objects": [
+  { "id": "crate", "position": [1, 2, 3], "scale": 2,
+    "components": { "Look": { "mesh": "box", "color": "#ff0000", "size": [1, 2, 3], "offset": [0, 0.5, 0] } } },
+  { "id": "pill", "components": { "Look": { "mesh": "capsule", "size": [1, 3, 1] } } },
+  { "id": "sign", "components": { "Look": { "mesh": "text" } } },
+  { "id": "hidden_parent", "active": false },
+  { "id": "hidden_child", "parent": "hidden_parent", "components": { "Look": { "mesh": "sphere" } } },
+  { "id": "off", "components": { "Look": { "mesh": "sphere" } } },
+  { "id": "walker", "position": [5, 0, 0], "components": {
+      "Look": { "mesh": "character", "color": "#2d7ff9", "size": [0.6, 1.8, 0.6], "offset": [0, 0.9, 0] },
+      "Animator": { "bools": { "isRun": false }, "ints": { "isPunch": 0 } } } }
+] })";
+
+TEST(WebDrawTest, ObjectsBecomeInstancesOfTheirMeshWhereTheyStand) {
+  TestWorld t;
+  ASSERT_EQ(t.load(kScene), std::vector<std::string>{});
+  t.byId("off").getComponent<engine::Look>()->setEnabled(false);
+  t.frames(1);
+  web::SceneDrawBuilder builder;
+  web::DrawLists lists;
+  builder.build(t.world, 1.0f / 60, 0, 0, lists);
+
+  // The crate and the character's boxes; the capsule is a cylinder and two spheres.
+  const auto& boxes = lists.opaque[static_cast<std::size_t>(Prim::Box)];
+  ASSERT_FALSE(boxes.empty());
+  const web::Instance& crate = boxes.front();
+  // Position + scale * offset; the axes carry scale times size.
+  engine::Vec3 o = origin(crate);
+  EXPECT_FLOAT_EQ(o.x, 1);
+  EXPECT_FLOAT_EQ(o.y, 3);
+  EXPECT_FLOAT_EQ(o.z, 3);
+  EXPECT_FLOAT_EQ(crate.rows[0], 2);
+  EXPECT_FLOAT_EQ(crate.rows[5], 4);
+  EXPECT_FLOAT_EQ(crate.rows[10], 6);
+  EXPECT_FLOAT_EQ(crate.color[0], 1);
+  EXPECT_FLOAT_EQ(crate.color[1], 0);
+  EXPECT_EQ(count(lists, Prim::Cylinder), 1u);
+  // Two capsule ends; the character's head and hair; nothing for the hidden and switched-off spheres.
+  EXPECT_EQ(count(lists, Prim::Sphere), 4u);
+  EXPECT_EQ(lists.shadows.size(), 1u);
+  EXPECT_EQ(builder.characterCount(), 1u);
+
+  // The character is centred on its offset: its feet, and its shadow, are on the ground.
+  EXPECT_NEAR(origin(lists.shadows.front()).y, 0.02f, 1e-4f);
+  float lowest = 100;
+  for (const web::Instance& i : boxes)
+    if (origin(i).x > 4) lowest = std::min(lowest, origin(i).y);
+  EXPECT_GT(lowest, 0);
+  EXPECT_LT(lowest, 0.5f);
+
+  // A character gone from the scene is forgotten.
+  t.byId("walker").destroy();
+  builder.build(t.world, 1.0f / 60, 0, 0, lists);
+  EXPECT_EQ(builder.characterCount(), 0u);
+  EXPECT_TRUE(lists.shadows.empty());
+}
+
+TEST(WebDrawTest, CharactersMoveWithTheirAnimationParameters) {
+  TestWorld t;
+  ASSERT_EQ(t.load(kScene), std::vector<std::string>{});
+  t.frames(1);
+  auto* animator = t.byId("walker").getComponent<engine::Animator>();
+  const float dt = 1.0f / 60;
+
+  // Standing: the legs stay together.
+  web::CharacterMotion standing;
+  web::CharacterPose p{};
+  for (int i = 0; i < 30; ++i) p = web::animateCharacter(animator, standing, dt);
+  EXPECT_NEAR(p.leftLeg, 0, 1e-3f);
+  EXPECT_NEAR(p.rightLeg, 0, 1e-3f);
+
+  // Running: the legs swing opposite ways through a wide arc.
+  animator->setBool("isRun", true);
+  web::CharacterMotion running;
+  float widest = 0;
+  for (int i = 0; i < 60; ++i) {
+    p = web::animateCharacter(animator, running, dt);
+    EXPECT_NEAR(p.leftLeg, -p.rightLeg, 1e-3f);
+    widest = std::max(widest, std::fabs(p.leftLeg));
+  }
+  EXPECT_GT(widest, 20);
+
+  // Each prank has its own pose; a kick lifts the right leg forward.
+  animator->setBool("isRun", false);
+  web::CharacterPose poses[5];
+  for (int punch = 1; punch <= 4; ++punch) {
+    animator->setInteger("isPunch", punch);
+    web::CharacterMotion m;
+    for (int i = 0; i < 10; ++i) poses[punch] = web::animateCharacter(animator, m, dt);
+  }
+  EXPECT_LT(poses[2].rightLeg, -30);
+  EXPECT_LT(poses[1].rightArm, -45);
+  EXPECT_GT(poses[1].rightArmOut, 0);
+  EXPECT_LT(poses[3].leftArm, -90);
+  EXPECT_LT(poses[4].lean, -15);
+
+  // With no Animator a character simply stands.
+  web::CharacterMotion none;
+  p = web::animateCharacter(nullptr, none, dt);
+  EXPECT_FLOAT_EQ(p.leftLeg, 0);
+  EXPECT_FLOAT_EQ(p.lift, 0);
+}
+
+}  // namespace
