@@ -321,6 +321,29 @@ TEST(CampusTest, HudButtonsReachTheirOperationsAndLocksCoverUnboughtPranks) {
   for (const std::string& line : complaints(c.t.services.log.lines())) ADD_FAILURE() << line;
 }
 
+// The arrow stays on the ground at the player's feet wherever the player goes and turns to
+// the next pad; it lies flat.
+TEST(CampusTest, DirectionArrowLiesAtThePlayersFeetAndPointsAtTheNextPad) {
+  Campus c;
+  ASSERT_TRUE(c.loaded);
+  ObjectRef arrow = c.named("DirectionArrow");
+  ObjectRef player = c.named("Player");
+  for (Vec3 at : {kPlayerStart, Vec3{-18, 0, 12}, Vec3{0, 0, -2}}) {
+    c.place(at);
+    c.t.seconds(1);
+    Vec3 a = arrow.position(), p = player.position();
+    EXPECT_NEAR(a.x, p.x, 0.05f);
+    EXPECT_NEAR(a.z, p.z, 0.05f);
+    EXPECT_NEAR(a.y, 0.08f, 0.05f);
+    Vec3 f = arrow.forward();
+    EXPECT_NEAR(f.y, 0.0f, 1e-3f);
+    Vec3 toPad = c.named("Zon2UnlockAreaPos").position() - a;
+    float off = std::fabs(engine::deltaAngle(std::atan2(f.x, f.z) * engine::kRadToDeg,
+                                             std::atan2(toPad.x, toPad.z) * engine::kRadToDeg));
+    EXPECT_LT(off, 3.0f) << "from " << at.x << ", " << at.z;
+  }
+}
+
 // The money loop on the real campus: touch a victim, slap, pick up what falls, sell it.
 TEST(CampusTest, APrankShakesLooseInstrumentsThatSellAtTheShop) {
   Campus c;

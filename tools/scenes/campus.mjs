@@ -363,6 +363,7 @@ function characters(b) {
   students.forEach(([pos, yaw, color], i) => student(b, `student${i + 1}`, `Student${i + 1}`, 'std_ai', pos, yaw, color));
   // Facing the plaza's west wall, his back to whoever walks up.
   student(b, 'urin_man', 'UrinMan', 'urinMan', [-22.8, 0, 8], -90, '#7a5c3e');
+  marking(b, 'characters', 'Puddle', [-23.4, 0, 8], [0.6, 1], '#f5e663');
 }
 
 // ---- the player ----
@@ -418,12 +419,11 @@ function player(b) {
   b.obj({ id: 'doller_collect_pos', name: 'Doller_CollectPos', parent: 'player', position: [0, 1.1, 0] });
   b.obj({ id: 'helper_pos', name: 'HelperPos', parent: 'player', position: [0, 1.3, -0.2] });
   b.obj({ id: 'ins_holder', name: 'INS_Holder', parent: 'player', position: [0, 1.4, -0.35] });
-  // The arrow lies on the ground around the player's feet and points at the next pad.
-  b.obj({ id: 'direction_arrow', name: 'DirectionArrow', parent: 'player', position: [0, 0.08, 0], components: look('arrow', '#ffd43b', [0.7, 0.1, 1.1], [0, 0, 1.5]) });
   for (const [id, name, clip] of [['sound_slap', 'SlapSound', 'slap'], ['sound_kick', 'KickSound', 'kick'], ['sound_pants', 'PantPullSound', 'pants'], ['sound_wedgie', 'WedgieSound', 'wedgie']])
     b.obj({ id, name, parent: 'player', components: { AudioSource: { clip, volume: 1, loop: false } } });
   // Where the next batch of instruments appears; contacts move it over the pranked character.
-  b.obj({ id: 'ins_create_pos', name: 'Ins_CreatePos', position: [-3, 3, 5.5] });
+  // Until the first such contact it waits over the spot where the urin kick is played.
+  b.obj({ id: 'ins_create_pos', name: 'Ins_CreatePos', position: [-21.6, 3, 8.5] });
 }
 
 // ---- cameras ----
@@ -439,6 +439,16 @@ function cameras(b) {
         TransactionView: '@transaction_view', DeltaPos: [x, 7.7, z - 5.6], DeltaAngle: [46.4, 0, 0],
       },
     },
+  });
+  // The direction arrow lies on the ground at the player's feet and points at the next pad.
+  // It rides on the follow camera, which keeps the player's x and z and never turns, so the
+  // arrow follows the player without swinging round when the player turns. Its place and
+  // rotation undo the camera's height, distance and tilt.
+  const tilt = (46.4 * Math.PI) / 180, dy = 0.08 - 7.7, dz = 5.6;
+  b.obj({
+    id: 'direction_arrow', name: 'DirectionArrow', parent: 'main_camera',
+    position: [0, dy * Math.cos(tilt) + dz * Math.sin(tilt), -dy * Math.sin(tilt) + dz * Math.cos(tilt)], euler: [-46.4, 0, 0],
+    components: look('arrow', '#ffd43b', [0.7, 0.1, 1.1], [0, 0, 1.5]),
   });
   // A high view over the plaza and the first rooms.
   b.obj({ id: 'transaction_view', name: 'TransactionView', position: [-9, 26, -20], euler: [48, 0, 0] });
@@ -486,8 +496,9 @@ function crowdAndShop(b) {
     },
   });
   b.obj({ id: 'bodyguard_shades', name: 'Shades', parent: 'bodyguard', position: [0, 1.7, 0.3], components: look('box', '#000000', [0.5, 0.1, 0.06]) });
-  // A cloud that drifts north over the campus and leans with the player's finger.
-  b.obj({ id: 'cloud', name: 'Cloud', position: [-9, 24, -40], components: { ...look('sphere', '#ffffff', [9, 2.5, 5]), Movement: {} } });
+  // Clouds that drift north over the campus, one after another, and lean with the finger.
+  [[-9, -40], [12, -150], [-30, -260], [0, -370], [-20, -480]].forEach(([cx, cz], i) =>
+    b.obj({ id: `cloud${i + 1}`, name: 'Cloud', position: [cx, 24 + (i % 2) * 3, cz], components: { ...look('sphere', '#ffffff', [9, 2.5, 5]), Movement: {} } }));
 }
 
 // ---- heads-up display ----
@@ -561,7 +572,8 @@ function hud(b) {
   }
   ui(b, 'btn_crossed', 'Crossed_BTN', 'option_panel', { size: [85, 85], pos: [390, 25] }, image('btn_crossed', '#868e96'), { active: false, scale: 2 });
 
-  ui(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [420, 270], anchor: [0.5, 0], pos: [0, 900] }, image('panel_pranks', '#1f2a44'), { active: false });
+  // Above the first panel, so both work when a student stands by the urin kick's target.
+  ui(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [420, 270], anchor: [0.5, 0], pos: [0, 1190] }, image('panel_pranks', '#1f2a44'), { active: false });
   ui(b, 'btn_urin_kick', 'Urin_Kick_BTN', 'option_panel2', { size: [85, 85], pos: [0, 25] }, { ...image('btn_urin_kick', '#63e6be'), ...onClick(pc, 'UrinKick') }, { scale: 2 });
   ui(b, 'btn_urin_kick_label', 'UrinKickLabel', 'option_panel2', { size: [300, 44], pos: [0, -108], raycast: false }, label('Kick!', 34));
 
