@@ -145,7 +145,48 @@ try {
     localStorage.removeItem('campuscaper.corrupt.e2eBad');
   });
 
+  // 5. A tap reaches a purchase button: the speed-up, when there is money for it, doubles its price.
+  await waitFor(async () => ((await state(page)) || {}).scene === 'campus', 10000);
+  await sleep(300);
+  // The overlay is flat: the button's caption and its price are elements lying on the button.
+  const priceOfSpeedUp = () => page.evaluate(() => {
+    const els = [...document.querySelectorAll('#hud .el')].filter((e) => e.offsetParent !== null);
+    const caption = els.find((e) => /^\s*SPEED UP\s*$/i.test(e.innerText));
+    if (!caption) return null;
+    const c = caption.getBoundingClientRect();
+    const price = els.find((e) => {
+      const r = e.getBoundingClientRect();
+      return /^\s*\$\s*\d+\s*$/.test(e.innerText) && Math.abs(r.x - c.x) < 8 && r.y > c.y && r.y - c.y < 60;
+    });
+    return { x: c.x + c.width / 2, y: c.y + c.height / 2, text: price ? price.innerText.trim() : '' };
+  });
+  const now = await state(page);
+  const speed = await priceOfSpeedUp();
+  const price = speed ? Number((speed.text.match(/(\d+)/) || [])[1]) : NaN;
+  if (speed && now && now.store.Money >= price) {
+    await page.touchscreen.tap(speed.x, speed.y);
+    const changed = await waitFor(async () => {
+      const s2 = await priceOfSpeedUp();
+      return s2 && s2.text !== speed.text ? s2.text : null;
+    }, 3000);
+    check('a tap on the speed-up button buys it', !!changed, `price "${speed.text}" -> "${changed || speed.text}"`);
+  } else {
+    console.log(`note: no tap check (speed-up price ${speed ? JSON.stringify(speed.text) : 'not shown'}, ` +
+                `money ${now ? now.store.Money : '?'})`);
+  }
+
   check('no page errors and no console errors', errors.length === 0, errors.slice(0, 5).join(' | '));
+
+  // 6. A scene that cannot be loaded is reported on the page, naming it.
+  const bad = await context.newPage();
+  await bad.goto(new URL('?scene=no_such_scene', opts.url).href, { waitUntil: 'load' });
+  const message = await waitFor(async () => {
+    const box = bad.locator('#fatal');
+    return (await box.isVisible()) ? box.innerText() : null;
+  }, 15000);
+  check('a missing scene is reported on the page', !!message && message.includes('no_such_scene'),
+        message ? JSON.stringify(message.split('\n')[0]) : 'no message shown');
+  await bad.close();
 } catch (e) {
   check('the test ran to its end', false, e.stack || String(e));
 } finally {
