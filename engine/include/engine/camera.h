@@ -18,9 +18,11 @@ class Camera : public Component {
 
   // Enabled and on an object that is active in hierarchy.
   bool live() const { return isActiveAndEnabled(); }
-  // The first live camera, in scene order, on an object tagged "MainCamera"; or nullptr.
+  void wake() override;
+  void onDestroy() override;
+  // The first live camera, in the order they woke (scene order), on an object tagged "MainCamera"; or nullptr.
   static Camera* main(World& world);
-  // The view drawn: the live camera with the highest priority, the first in scene order
+  // The view drawn: the live camera with the highest priority, the first to wake
   // among equals; or nullptr.
   static Camera* current(World& world);
 };

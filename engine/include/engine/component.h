@@ -1,6 +1,7 @@
 // The base of every behaviour attached to a scene object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,9 +43,11 @@ class Component {
 
   virtual void wake() {}
   virtual void start() {}
-  virtual void physicsStep() {}
-  virtual void update() {}
-  virtual void afterUpdate() {}
+  // The defaults mark the component as not needing that callback, so the frame loop stops
+  // calling it.
+  virtual void physicsStep() { callbacks_ &= ~kPhysicsStep; }
+  virtual void update() { callbacks_ &= ~kUpdate; }
+  virtual void afterUpdate() { callbacks_ &= ~kAfterUpdate; }
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
@@ -78,8 +81,10 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  enum Callback : std::uint8_t { kPhysicsStep = 1, kUpdate = 2, kAfterUpdate = 4 };
   GameObject* object_ = nullptr;
   std::uint32_t slot_ = 0;
+  std::uint8_t callbacks_ = kPhysicsStep | kUpdate | kAfterUpdate;
   bool enabled_ = true;
   bool woken_ = false;
   bool started_ = false;

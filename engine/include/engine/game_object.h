@@ -1,6 +1,8 @@
 // A scene object: name, tag, active flag, place in the hierarchy, transform and components.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,19 +35,32 @@ class GameObject {
   void setSceneId(std::string id) { sceneId_ = std::move(id); }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Cached: kept in step by setActive and setParent.
+  bool activeInHierarchy() const { return hierarchyActive_ && !destroyed_; }
   void setActive(bool active);
 
   // Transform. Positions in world units (screen pixels for screen-space elements).
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q.normalized();
+    touch();
+  }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+  void setLocalEulerAngles(Vec3 e) {
+    localRotation_ = Quat::euler(e);
+    touch();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
-  void setLocalScale(float uniform) { localScale_ = {uniform, uniform, uniform}; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
+  void setLocalScale(float uniform) { setLocalScale(Vec3{uniform, uniform, uniform}); }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -58,6 +73,13 @@ class GameObject {
   // Turns the forward axis toward target, keeping world up as up.
   void lookAt(Vec3 target, Vec3 up = Vec3::up());
   Vec3 transformPoint(Vec3 local) const;
+  // Changes whenever the world pose may have changed: the newest transform change stamp of
+  // the object and its ancestors (stamps only grow).
+  std::uint64_t poseVersion() const {
+    std::uint64_t v = 0;
+    for (const GameObject* o = this; o; o = o->parentObject()) v = std::max(v, o->stamp_);
+    return v;
+  }
   Vec3 inverseTransformPoint(Vec3 world) const;
 
   ObjectRef parent() const { return parent_; }
@@ -93,12 +115,19 @@ class GameObject {
   std::string name_;
   std::string tag_ = "Untagged";
   std::string sceneId_;
+  void refreshHierarchyActive();
   bool active_ = true;
+  bool hierarchyActive_ = true;
   bool isTemplate_ = false;
   bool destroyed_ = false;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  void touch() {
+    static std::uint64_t lastStamp = 0;
+    stamp_ = ++lastStamp;
+  }
+  std::uint64_t stamp_ = 0;
   ObjectRef parent_;
   std::vector<ObjectRef> children_;
   std::vector<std::unique_ptr<Component>> components_;

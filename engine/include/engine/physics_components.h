@@ -37,6 +37,7 @@ class Collider : public Component {
  private:
   friend class PhysicsBridge;
   std::optional<physics::ProxyId> proxy_;
+  std::uint64_t poseStamp_ = ~std::uint64_t{0};  // the object's pose version last sent to physics
 };
 
 class Rigidbody : public Component {

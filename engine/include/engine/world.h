@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +57,11 @@ class World {
   ObjectRef instantiate(ObjectRef original, Vec3 position, Quat rotation, ObjectRef parent);
   // Destroys now (delay 0: the handle reads as gone at once) or after a delay.
   void destroy(ObjectRef object, float delaySeconds = 0);
-  GameObject* get(ObjectRef ref) const;
+  GameObject* get(ObjectRef ref) const {
+    if (ref.world() != this || ref.index() >= slots_.size()) return nullptr;
+    const Slot& s = slots_[ref.index()];
+    return s.generation == ref.generation() && s.object && !s.object->destroyed_ ? s.object.get() : nullptr;
+  }
 
   // Live (non-template) objects in scene order.
   std::vector<ObjectRef> objects() const;
@@ -103,6 +109,26 @@ class World {
   std::string sceneName;
   int sceneIndex = -1;
 
+  // Components of a type that is looked up every frame (cameras, canvases) keep themselves in
+  // a list here, in the order they woke, instead of being searched for.
+  template <class T>
+  void track(T& component) {
+    tracked_[trackKey<T>()].push_back(&component);
+  }
+  template <class T>
+  void untrack(T& component) {
+    auto& list = tracked_[trackKey<T>()];
+    list.erase(std::remove(list.begin(), list.end(), &component), list.end());
+  }
+  template <class T>
+  std::vector<T*> tracked() const {
+    std::vector<T*> out;
+    auto it = tracked_.find(trackKey<T>());
+    if (it != tracked_.end())
+      for (Component* c : it->second) out.push_back(static_cast<T*>(c));
+    return out;
+  }
+
   // Called by objects and components.
   void onActiveChanged(GameObject& object, bool wasActive);
   void onComponentAttached(Component& component);
@@ -122,6 +148,11 @@ class World {
     std::uint64_t sequence;
     ObjectRef object;
   };
+  template <class T>
+  static const void* trackKey() {
+    static const char key = 0;
+    return &key;
+  }
   std::vector<GameObject*> liveInOrder() const;
   void destroyNow(GameObject& object);
   void copyHierarchy(GameObject& original, ObjectRef parent,
@@ -130,7 +161,7 @@ class World {
   void runStarts();
   void runPhysicsSteps(float dt);
   template <class F>
-  void forEachActiveComponent(F&& f);
+  void forEachTicking(std::uint8_t callback, F&& f);
   void endOfFrame();
 
   Services services_;
@@ -141,6 +172,8 @@ class World {
   std::vector<DelayedDestroy> delayed_;
   std::uint64_t delayedSequence_ = 0;
   std::vector<Component*> toStart_;
+  std::vector<Component*> ticking_;  // started components that may still want a per-frame callback
+  std::unordered_map<const void*, std::vector<Component*>> tracked_;
   bool deferWake_ = false;
 
   double time_ = 0;

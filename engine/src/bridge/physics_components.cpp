@@ -63,6 +63,7 @@ void PhysicsBridge::add(Collider& c) {
   colliders_.push_back(&c);
   GameObject& o = c.object();
   physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
+  c.poseStamp_ = o.poseVersion();
   physics_->setEnabled(id, c.live());
 }
 
@@ -81,6 +82,7 @@ void PhysicsBridge::sync(Collider& c) {
     if (on) {
       GameObject& o = c.object();
       physics_->setPose(*c.proxy_, o.position(), o.rotation(), o.lossyScale());
+      c.poseStamp_ = o.poseVersion();
     }
     physics_->setEnabled(*c.proxy_, on);
   }
@@ -101,10 +103,14 @@ void PhysicsBridge::syncHierarchy(GameObject& root) {
 void PhysicsBridge::setGroundHeight(std::optional<float> y) { physics_->setGroundHeight(y); }
 
 void PhysicsBridge::step(float dt) {
-  // Poses in: the scene is the truth for everything but the motion physics itself makes.
+  // Poses in, for objects that moved since: the scene is the truth for everything but the
+  // motion physics itself makes.
   for (Collider* c : colliders_) {
     if (!physics_->enabled(*c->proxy_)) continue;
     GameObject& o = c->object();
+    std::uint64_t stamp = o.poseVersion();
+    if (stamp == c->poseStamp_) continue;
+    c->poseStamp_ = stamp;
     physics_->setPose(*c->proxy_, o.position(), o.rotation(), o.lossyScale());
   }
   events_.clear();
@@ -115,7 +121,9 @@ void PhysicsBridge::step(float dt) {
     if (!physics_->enabled(id) || physics_->bodyType(id) != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);
-    if (!(p == o.position())) o.setPosition(p);
+    if (p == o.position()) continue;
+    o.setPosition(p);
+    c->poseStamp_ = o.poseVersion();
   }
   // Reports: to the components of both objects, unless a report before it in this step
   // turned either collider off, hid its object or destroyed it.

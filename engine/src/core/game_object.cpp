@@ -13,17 +13,18 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::parentObject() const { return parent_.get(); }
 
-bool GameObject::activeInHierarchy() const {
-  if (destroyed_) return false;
-  for (const GameObject* o = this; o; o = o->parentObject())
-    if (!o->active_) return false;
-  return true;
+void GameObject::refreshHierarchyActive() {
+  const GameObject* p = parentObject();
+  hierarchyActive_ = active_ && (!p || p->hierarchyActive_);
+  for (ObjectRef child : children_)
+    if (GameObject* c = child.get()) c->refreshHierarchyActive();
 }
 
 void GameObject::setActive(bool active) {
   if (active_ == active || destroyed_) return;
   bool was = activeInHierarchy();
   active_ = active;
+  refreshHierarchyActive();
   world_->onActiveChanged(*this, was);
 }
 
@@ -34,7 +35,7 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 pos) {
   const GameObject* p = parentObject();
-  localPosition_ = p ? p->inverseTransformPoint(pos) : pos;
+  setLocalPosition(p ? p->inverseTransformPoint(pos) : pos);
 }
 
 Quat GameObject::rotation() const {
@@ -44,7 +45,7 @@ Quat GameObject::rotation() const {
 
 void GameObject::setRotation(Quat q) {
   const GameObject* p = parentObject();
-  localRotation_ = p ? (p->rotation().conjugate() * q).normalized() : q.normalized();
+  setLocalRotation(p ? p->rotation().conjugate() * q : q);
 }
 
 Vec3 GameObject::lossyScale() const {
@@ -77,7 +78,10 @@ void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
     c.erase(std::remove(c.begin(), c.end(), self_), c.end());
   }
   parent_ = parent;
+  // A new parent changes the world pose even when the local one stays.
+  touch();
   if (GameObject* p = parent.get()) p->children_.push_back(self_);
+  refreshHierarchyActive();
   if (keepWorldPose) {
     setPosition(pos);
     setRotation(rot);

@@ -31,13 +31,6 @@ World::~World() {
   for (auto& slot : slots_) slot.object.reset();
 }
 
-GameObject* World::get(ObjectRef ref) const {
-  if (ref.world() != this || ref.index() >= slots_.size()) return nullptr;
-  const Slot& s = slots_[ref.index()];
-  if (s.generation != ref.generation() || !s.object || s.object->destroyed_) return nullptr;
-  return s.object.get();
-}
-
 ObjectRef World::createObject(std::string name, ObjectRef parent, bool isTemplate) {
   std::uint32_t index;
   if (!freeSlots_.empty()) {
@@ -103,9 +96,11 @@ void World::copyHierarchy(GameObject& original, ObjectRef parent,
   copy.tag_ = original.tag_;
   copy.sceneId_.clear();
   copy.active_ = original.active_;
+  copy.refreshHierarchyActive();
   copy.localPosition_ = original.localPosition_;
   copy.localRotation_ = original.localRotation_;
   copy.localScale_ = original.localScale_;
+  copy.touch();
   if (parent) copy.setParent(parent, false);
   map.emplace_back(original.ref(), ref);
   copies.push_back(&copy);
@@ -260,6 +255,7 @@ void World::runStarts() {
       continue;
     }
     c->started_ = true;
+    ticking_.push_back(c);
     c->start();
   }
   // Components woken while starting others start now too, before the first update.
@@ -275,17 +271,12 @@ void World::runStarts() {
 // ---- the frame ----
 
 template <class F>
-void World::forEachActiveComponent(F&& f) {
-  std::size_t count = order_.size();
+void World::forEachTicking(std::uint8_t callback, F&& f) {
+  // Components started during the loop join from the next frame on.
+  std::size_t count = ticking_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    GameObject* o = slots_[order_[i]].object.get();
-    if (!o || o->destroyed_ || o->isTemplate_ || !o->activeInHierarchy()) continue;
-    for (std::size_t k = 0; k < o->components_.size(); ++k) {
-      Component& c = *o->components_[k];
-      if (!c.started_ || !c.enabled_) continue;
-      f(c);
-      if (o->destroyed_ || !o->activeInHierarchy()) break;
-    }
+    Component& c = *ticking_[i];
+    if ((c.callbacks_ & callback) && c.enabled_ && c.object_->activeInHierarchy()) f(c);
   }
 }
 
@@ -295,7 +286,7 @@ void World::runPhysicsSteps(float dt) {
     accumulator_ -= fixedDeltaTime_;
     inPhysics_ = true;
     deltaTime_ = fixedDeltaTime_;
-    forEachActiveComponent([](Component& c) { c.physicsStep(); });
+    forEachTicking(Component::kPhysicsStep, [](Component& c) { c.physicsStep(); });
     physics_->step(fixedDeltaTime_);
     inPhysics_ = false;
     deltaTime_ = dt;
@@ -308,11 +299,11 @@ void World::frame(float dt) {
   runStarts();
   ui_->dispatchPending();
   runPhysicsSteps(dt);
-  forEachActiveComponent([](Component& c) { c.update(); });
+  forEachTicking(Component::kUpdate, [](Component& c) { c.update(); });
   navigation_->moveAgents(dt);
   routines_.resumeDue(time_);
   tweens_.advance(time_ + dt);
-  forEachActiveComponent([](Component& c) { c.afterUpdate(); });
+  forEachTicking(Component::kAfterUpdate, [](Component& c) { c.afterUpdate(); });
   endOfFrame();
   time_ += dt;
   ++frameCount_;
@@ -332,6 +323,10 @@ void World::endOfFrame() {
     for (auto& d : due)
       if (GameObject* o = d.object.get()) destroyNow(*o);
   }
+  // Components that are gone or want no per-frame callback leave the ticking list.
+  ticking_.erase(std::remove_if(ticking_.begin(), ticking_.end(),
+                                [](Component* c) { return c->object_->destroyed_ || c->callbacks_ == 0; }),
+                 ticking_.end());
   if (pendingFree_.empty()) return;
   std::vector<std::uint32_t> freed;
   freed.swap(pendingFree_);

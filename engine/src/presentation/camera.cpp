@@ -12,15 +12,18 @@ void Camera::describe(ClassBuilder<Camera>& c) {
 }
 CAPER_REGISTER_COMPONENT(Camera)
 
+void Camera::wake() { world().track(*this); }
+void Camera::onDestroy() { world().untrack(*this); }
+
 Camera* Camera::main(World& world) {
-  for (Camera* c : world.findComponents<Camera>())
+  for (Camera* c : world.tracked<Camera>())
     if (c->live() && c->object().compareTag("MainCamera")) return c;
   return nullptr;
 }
 
 Camera* Camera::current(World& world) {
   Camera* best = nullptr;
-  for (Camera* c : world.findComponents<Camera>())
+  for (Camera* c : world.tracked<Camera>())
     if (c->live() && (!best || c->priority > best->priority)) best = c;
   return best;
 }

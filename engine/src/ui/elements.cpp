@@ -9,6 +9,9 @@ namespace engine {
 void Canvas::describe(ClassBuilder<Canvas>& c) { c.field("referenceWidth", &Canvas::referenceWidth); }
 CAPER_REGISTER_COMPONENT(Canvas)
 
+void Canvas::wake() { world().track(*this); }
+void Canvas::onDestroy() { world().untrack(*this); }
+
 void UiRect::describe(ClassBuilder<UiRect>& c) {
   c.field("size", &UiRect::size)
       .field("anchor", &UiRect::anchor)

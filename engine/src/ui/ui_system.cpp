@@ -51,7 +51,7 @@ void layoutChildren(GameObject& parent, Vec2 parentSize, bool parentIsCanvas) {
 
 std::vector<Canvas*> UiSystem::rootCanvases() const {
   std::vector<Canvas*> roots;
-  for (Canvas* c : world_.findComponents<Canvas>())
+  for (Canvas* c : world_.tracked<Canvas>())
     if (canvasOf(c->object()) == c && c->object().getComponent<Canvas>() == c) roots.push_back(c);
   return roots;
 }

@@ -32,6 +32,8 @@ struct Rect {
 class Canvas : public Component {
   CAPER_COMPONENT(Canvas)
   float referenceWidth = 1080;
+  void wake() override;
+  void onDestroy() override;
 };
 
 // The root Canvas above (or on) an object, or nullptr for objects in world space.
