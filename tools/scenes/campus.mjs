@@ -515,9 +515,9 @@ function hud(b) {
 
   // Top bar: money and instruments held.
   ui(b, 'top_bar', 'TopBar', 'hud', { size: [1080, 180], anchor: [0.5, 1], pos: [0, -90], raycast: false }, image('top_bar', '#1f2a44'));
-  ui(b, 'hud_money_icon', 'MoneyIcon', 'top_bar', { size: [100, 100], anchor: [0, 0.5], pos: [90, 0], raycast: false }, image('icon_money', '#ffd23f'));
+  ui(b, 'hud_money_icon', 'MoneyIcon', 'top_bar', { size: [100, 100], anchor: [0, 0.5], pos: [90, 0], raycast: false }, image('icon_money'));
   ui(b, 'hud_money_text', 'DollerText', 'top_bar', { size: [320, 100], anchor: [0, 0.5], pos: [320, 0], raycast: false }, label('0', 64, '#ffffff', 'left'));
-  ui(b, 'hud_instrument_icon', 'InstrumentIcon', 'top_bar', { size: [100, 100], anchor: [0.5, 0.5], pos: [90, 0], raycast: false }, image('icon_instrument', '#ff9f1a'));
+  ui(b, 'hud_instrument_icon', 'InstrumentIcon', 'top_bar', { size: [100, 100], anchor: [0.5, 0.5], pos: [90, 0], raycast: false }, image('icon_instrument'));
   ui(b, 'hud_instrument_text', 'InstrumentText', 'top_bar', { size: [320, 100], anchor: [0.5, 0.5], pos: [320, 0], raycast: false }, label('0', 64, '#ffffff', 'left'));
 
   // The three tasks under the top bar: counter and target side by side, a tick when done.
@@ -532,7 +532,7 @@ function hud(b) {
     ui(b, `task_${key}_icon`, `${name}Icon`, row, { size: [60, 60], anchor: [0, 0.5], pos: [40, 0], raycast: false }, image(`icon_${key}`));
     ui(b, `task_${key}_count`, countName, row, { size: [200, 60], anchor: [0, 0.5], pos: [180, 0], raycast: false }, label('Collect  0', 34, '#ffffff', 'left'));
     ui(b, `task_${key}_target`, targetName, row, { size: [230, 60], anchor: [0, 0.5], pos: [400, 0], raycast: false }, label(targetText, 34, '#ffe28a', 'left'));
-    ui(b, `task_${key}_done`, doneName, row, { size: [52, 52], anchor: [1, 0.5], pos: [-32, 0], raycast: false }, image('icon_check', '#3ddc84'), { active: false });
+    ui(b, `task_${key}_done`, doneName, row, { size: [52, 52], anchor: [1, 0.5], pos: [-32, 0], raycast: false }, image('icon_check'), { active: false });
   });
 
   // The speed-up and bodyguard buttons on the right under the top bar.
@@ -567,7 +567,7 @@ function hud(b) {
   }
   for (const [id, name, parent, price] of [['wedgie_lock', 'LockedIcon', 'btn_wedgie', 300], ['pants_lock', 'Pant_LockedIcon', 'btn_pants', 500]]) {
     ui(b, id, name, parent, { size: [85, 85] }, image('lock_overlay', '#343a40'));
-    ui(b, `${id}_symbol`, `${name}Symbol`, id, { size: [40, 40], pos: [0, 10], raycast: false }, image('icon_lock', '#ffd43b'));
+    ui(b, `${id}_symbol`, `${name}Symbol`, id, { size: [40, 40], pos: [0, 10], raycast: false }, image('icon_lock'));
     ui(b, `${id}_price`, `${name}Price`, id, { size: [85, 24], pos: [0, -28], raycast: false }, label(`$${price}`, 18, '#ffe28a'));
   }
   ui(b, 'btn_crossed', 'Crossed_BTN', 'option_panel', { size: [85, 85], pos: [390, 25] }, image('btn_crossed', '#868e96'), { active: false, scale: 2 });
@@ -620,7 +620,7 @@ function hud(b) {
 
 function templates(b) {
   // The money that flies from the player to a pad: seen only, touches nothing.
-  b.tpl({ id: 'paid_money', name: 'PaidMoney', components: look('coin', '#ffd23f', [0.55, 0.55, 0.1]) });
+  b.tpl({ id: 'paid_money', name: 'PaidMoney', components: look('coin', '#ffd23f', [0.55, 0.08, 0.55]) });
   b.tpl({ id: 'payment_bubble', name: 'PaymentBubble', components: look('sphere', '#9be7ff', [1.2, 1.2, 1.2]) });
   // Instruments fall from above the pranked character and are picked up by bumping into them.
   const instruments = [

@@ -45,7 +45,7 @@ export function doller(b, parent, [x, z]) {
   return b.obj({
     id: uid('doller'), name: 'Doller', tag: 'doller', parent, position: [x, 0.7, z],
     components: {
-      ...look('coin', '#ffd23f', [0.55, 0.55, 0.1]),
+      ...look('coin', '#ffd23f', [0.55, 0.08, 0.55]),
       Collider: { shape: 'sphere', radius: 0.45, isTrigger: true },
     },
   });
@@ -56,7 +56,7 @@ export function doller2(b, parent, [x, z]) {
   return b.obj({
     id: uid('doller2'), name: 'Doller2', tag: 'doller2', parent, position: [x, 0.25, z],
     components: {
-      ...look('coin', '#7ed957', [0.4, 0.4, 0.08]),
+      ...look('coin', '#7ed957', [0.4, 0.06, 0.4]),
       Collider: { shape: 'sphere', radius: 0.25 },
       Rigidbody: { isKinematic: false },
     },

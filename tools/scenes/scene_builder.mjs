@@ -7,6 +7,8 @@ export class SceneBuilder {
     this.name = name;
     this.index = index;
     this.ground = 0;
+    // The walkable grid's cells, and how far agents keep their body clear of obstacles.
+    this.navigation = { cellSize: 0.25, agentRadius: 0.3 };
     this.objects = [];
     this.templates = [];
     this.ids = new Set();
@@ -62,7 +64,7 @@ export class SceneBuilder {
 
   toText() {
     this.checkReferences();
-    const head = { name: this.name, index: this.index, ground: this.ground, navigation: { cellSize: 0.25 } };
+    const head = { name: this.name, index: this.index, ground: this.ground, navigation: this.navigation };
     const lines = ['{'];
     lines.push(`  ${Object.entries(head).map(([k, v]) => `${JSON.stringify(k)}: ${JSON.stringify(v)}`).join(', ')},`);
     const section = (key, list, last) => {
