@@ -121,6 +121,12 @@ try {
                 `page work per frame (max ${Math.max(...cpu).toFixed(2)}), ${fps} frames per second`);
   }
 
+  // The analytics and attribution events wait in their bounded queue, one JSON record a line.
+  const queue = await page.evaluate(() => localStorage.getItem('campuscaper.events'));
+  const records = (queue || '').split('\n').filter(Boolean).map((l) => { try { return JSON.parse(l); } catch { return null; } });
+  check('events are queued as JSON lines', records.length > 0 && records.every((r) => r && typeof r.service === 'string'),
+        `${records.length} queued, first ${JSON.stringify(records[0] || null)}`);
+
   // 4. Progress survives a reload; a corrupt value is moved aside and reads as 0.
   const stored = await state(page);
   await page.evaluate(() => {
@@ -177,16 +183,22 @@ try {
 
   check('no page errors and no console errors', errors.length === 0, errors.slice(0, 5).join(' | '));
 
-  // 6. A scene that cannot be loaded is reported on the page, naming it.
-  const bad = await context.newPage();
-  await bad.goto(new URL('?scene=no_such_scene', opts.url).href, { waitUntil: 'load' });
-  const message = await waitFor(async () => {
-    const box = bad.locator('#fatal');
-    return (await box.isVisible()) ? box.innerText() : null;
-  }, 15000);
-  check('a missing scene is reported on the page', !!message && message.includes('no_such_scene'),
-        message ? JSON.stringify(message.split('\n')[0]) : 'no message shown');
-  await bad.close();
+  // 6. Scenes that cannot be loaded are reported on the page, saying which and why: a missing
+  // one, and a malformed one (the loader's exceptions must be caught, not abort the module).
+  for (const [scene, expect] of [['no_such_scene', 'no_such_scene'], ['broken', 'broken.json']]) {
+    const bad = await context.newPage();
+    const badErrors = [];
+    bad.on('pageerror', (e) => badErrors.push(e.message));
+    await bad.goto(new URL(`?scene=${scene}`, opts.url).href, { waitUntil: 'load' });
+    const message = await waitFor(async () => {
+      const box = bad.locator('#fatal');
+      return (await box.isVisible()) ? box.innerText() : null;
+    }, 15000);
+    check(`the scene "${scene}" is reported on the page`,
+          !!message && message.includes(expect) && badErrors.length === 0,
+          message ? JSON.stringify(message.split('\n').slice(0, 2).join(' / ')) : 'no message shown');
+    await bad.close();
+  }
 } catch (e) {
   check('the test ran to its end', false, e.stack || String(e));
 } finally {
