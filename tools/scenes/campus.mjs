@@ -149,7 +149,7 @@ function entrancePlaza(b) {
   });
   worldLabel(b, 'upgrade_sign', 'UpgradeSign', p, [-21, 2.4, 19], '<b>UPGRADES</b>', { fontSize: 48 });
 
-  building(b, 'main_office', 'MainOffice', p, [-9, 0, 17.6], { w: 7, d: 4.4, h: 3, wall: '#e9c46a', roof: '#b5651d', floor: '#f1e3c4' });
+  building(b, 'main_office', 'MainOffice', p, [-9, 0, 17.6], { title: 'Main Office', w: 7, d: 4.4, h: 3, wall: '#e9c46a', roof: '#b5651d', floor: '#f1e3c4' });
 
   // An unlock pad: the snack corner by the south wall, with money in it.
   unlockPad(b, 'snack_pad', 'SnackCorner', p, [-13, 0, -2.6], 150, 'snack_area');

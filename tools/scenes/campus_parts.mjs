@@ -151,7 +151,7 @@ export function worldLabel(b, id, name, parent, position, text, { fontSize = 56,
 // A building that opens as the player walks in: the door swings, the body (walls and roof)
 // lifts away so the camera sees inside, the floor swells; on the way out it closes again with
 // a puff of smoke. The trigger volume covers the floor; the body has no collider of its own.
-export function building(b, id, name, parent, position, { w, d, h, wall, roof, floor }) {
+export function building(b, id, name, parent, position, { title = name, w, d, h, wall, roof, floor }) {
   const up = `${id}_up`, down = `${id}_down`, body = `${id}_body`, door = `${id}_door`;
   b.obj({
     id, name, parent, position,
@@ -166,7 +166,7 @@ export function building(b, id, name, parent, position, { w, d, h, wall, roof, f
   b.obj({ id: `${id}_floor`, name: `${name}Floor`, parent: id, components: look('box', floor, [w, 0.04, d], [0, 0.02, 0]) });
   b.obj({ id: body, name: `${name}Body`, parent: id, components: look('box', wall, [w, h, d], [0, h / 2, 0]) });
   b.obj({ id: `${id}_roof`, name: `${name}Roof`, parent: body, position: [0, h, 0], components: look('box', roof, [w + 0.5, 0.35, d + 0.5], [0, 0.175, 0]) });
-  b.obj({ id: `${id}_sign`, name: `${name}Sign`, parent: body, position: [0, h + 0.9, -d / 2], components: { RichTextLabel: { text: `<b>${name}</b>`, fontSize: 48, color: '#ffffff', align: 'center' } } });
+  b.obj({ id: `${id}_sign`, name: `${name}Sign`, parent: body, position: [0, h + 0.9, -d / 2], components: { RichTextLabel: { text: `<b>${title}</b>`, fontSize: 48, color: '#ffffff', align: 'center' } } });
   // The body rests here and lifts high enough to clear the follow camera's view of the inside.
   b.obj({ id: down, name: `${name}DownPos`, parent: id, position: [0, 0, 0] });
   b.obj({ id: up, name: `${name}UpPos`, parent: id, position: [0, h + 5, 0] });
