@@ -161,7 +161,10 @@ namespace {
 
 class Walk {
  public:
-  Walk(Session& session, JoystickDriver& stick, float radius) : session_(session), stick_(stick), radius_(radius) {}
+  Walk(Session& session, JoystickDriver& stick)
+      : session_(session),
+        stick_(stick),
+        onGrid_(session.world().navigation().grid().walkableCellCount() > 0) {}
 
   // Plans from where the player stands. False when the grid has walkable cells but no path.
   bool plan(Vec3 target) {
@@ -170,7 +173,7 @@ class Walk {
     corners_.clear();
     next_ = 1;
     plannedTarget_ = target;
-    if (nav.grid().walkableCellCount() == 0) {
+    if (!onGrid_) {
       corners_ = {from, target};  // no walkable grid: straight at it
       return true;
     }
@@ -185,9 +188,8 @@ class Walk {
   // The point to head for now: the furthest corner still in a straight clear line.
   Vec3 aimPoint(Vec3 pos) {
     const engine::nav::NavGrid& grid = session_.world().navigation().grid();
-    bool onGrid = grid.walkableCellCount() > 0;
     while (next_ + 1 < corners_.size() &&
-           (groundDistance(pos, corners_[next_]) < 0.3f || (onGrid && grid.isClear(pos, corners_[next_ + 1]))))
+           (groundDistance(pos, corners_[next_]) < 0.3f || (onGrid_ && grid.isClear(pos, corners_[next_ + 1]))))
       ++next_;
     return corners_[std::min(next_, corners_.size() - 1)];
   }
@@ -210,8 +212,8 @@ class Walk {
  private:
   Session& session_;
   JoystickDriver& stick_;
-  float radius_;
   std::vector<Vec3> corners_;
+  bool onGrid_;  // the scene has a walkable grid (else walks go straight)
   std::size_t next_ = 1;
   Vec3 plannedTarget_{};
 };
@@ -219,12 +221,12 @@ class Walk {
 }  // namespace
 
 WalkResult walkTo(Session& session, JoystickDriver& stick, const std::function<std::optional<Vec3>()>& target,
-                  double timeout, float radius) {
+                  double timeout, float radius, const std::function<bool()>& arrived) {
   WalkResult result;
   if (stick.reach() <= 0) throw ScenarioError("the joystick cannot steer: its knob has no room (maxRadius is 0)");
   const double start = session.time();
   const double deadline = start + timeout;
-  Walk walk(session, stick, radius);
+  Walk walk(session, stick);
   auto finish = [&](bool reached, std::string problem) {
     if (stick.pressed()) {
       stick.release();
@@ -254,7 +256,7 @@ WalkResult walkTo(Session& session, JoystickDriver& stick, const std::function<s
     result.target = *goal;
     Vec3 pos = player.position();
     float left = groundDistance(pos, *goal);
-    if (left <= radius) return finish(true, "");
+    if (left <= radius || (arrived && arrived())) return finish(true, "");
     if (session.time() >= deadline) {
       return finish(false, walk.hasPlan() ? "it did not get there in time"
                                           : "there is no walkable path to it from where the player stands");

@@ -115,6 +115,7 @@ void Session::frame() {
     if (!lastLoadErrors_.empty())
       throw ScenarioError("the game asked for another scene, which does not load:\n" + joinLines(lastLoadErrors_));
   }
+  if (afterFrame) afterFrame();
 }
 
 void Session::frames(long long n) {

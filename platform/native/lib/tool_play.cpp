@@ -4,6 +4,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
+#include "native/scenario_autoplay.h"
 #include "native/scenario_files.h"
 #include "native/scenario_play.h"
 #include "native/scenario_session.h"
@@ -57,30 +58,47 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     const auto wallStart = std::chrono::steady_clock::now();
     const long long total = static_cast<long long>(std::ceil(limit * so.fps - 1e-6));
     long long lastBar = -1;
-    bool reached = options.untilZone && zoneBought(session.store(), *options.untilZone);
-    while (!reached && static_cast<long long>(session.frameCount()) < total) {
-      session.frame();
+    auto clearBar = [&] {
+      if (options.progressBar) err << "\r\033[K";
+    };
+    auto progress = [&](const std::string& what) {
+      clearBar();
+      out << "t " << fixed(session.time(), 2) << " s: " << what << " bought, balance " << balance(session) << "\n";
+      out.flush();
+      lastBar = -1;
+    };
+    // After every frame: a line per zone bought, and the bar on a terminal.
+    session.afterFrame = [&] {
       for (int z = kFirstZone; z <= kLastZone; ++z) {
         if (before[z] || !zoneBought(session.store(), z)) continue;
         before[z] = true;
-        if (options.progressBar) err << "\r\033[K";
-        out << "t " << fixed(session.time(), 2) << " s: zone " << z << " bought, balance " << balance(session) << "\n";
-        out.flush();
+        progress("zone " + std::to_string(z));
       }
-      if (options.untilZone && zoneBought(session.store(), *options.untilZone)) reached = true;
-      if (options.progressBar) {
-        long long percent = static_cast<long long>(session.frameCount()) * 100 / std::max(total, 1LL);
-        if (percent != lastBar) {
-          lastBar = percent;
-          int filled = static_cast<int>(percent / 5);
-          err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-              << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << percent << "% of "
-              << fixed(limit, 0) << " s" << std::flush;
-        }
-      }
+      if (!options.progressBar) return;
+      long long percent = static_cast<long long>(session.frameCount()) * 100 / std::max(total, 1LL);
+      if (percent == lastBar) return;
+      lastBar = percent;
+      int filled = static_cast<int>(std::min(percent, 100LL) / 5);
+      err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+          << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << fixed(session.time(), 0) << " of "
+          << fixed(limit, 0) << " s" << std::flush;
+    };
+
+    int pranks = -1;
+    if (options.autoplay) {
+      Autoplay bot(session, progress);
+      bot.playUntil(options.untilZone.value_or(kLastZone), limit);
+      pranks = bot.pranks();
+    } else {
+      while (!(options.untilZone && zoneBought(session.store(), *options.untilZone)) &&
+             static_cast<long long>(session.frameCount()) < total)
+        session.frame();
     }
-    if (options.progressBar) err << "\r\033[K" << std::flush;
+    session.afterFrame = nullptr;
+    clearBar();
+    err << std::flush;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    bool reached = options.untilZone && zoneBought(session.store(), *options.untilZone);
 
     std::string zones;
     int bought = 0;
@@ -92,8 +110,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
       }
     out << "game time " << fixed(session.time(), 2) << " s (" << session.frameCount() << " frames)\n"
         << "balance " << balance(session) << "\n"
-        << "zones bought " << bought << (zones.empty() ? "" : " (" + zones + ")") << "\n"
-        << "frames per wall-clock second "
+        << "zones bought " << bought << (zones.empty() ? "" : " (" + zones + ")") << "\n";
+    if (pranks >= 0) out << "pranks " << pranks << "\n";
+    out << "frames per wall-clock second "
         << (wall > 0 ? fixed(static_cast<double>(session.frameCount()) / wall, 0) : std::string("(too fast to time)"))
         << "\n";
     if (options.untilZone && !reached) {

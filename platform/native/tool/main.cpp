@@ -101,6 +101,8 @@ int play(Args& args) {
       options.seconds = parseSeconds(args.value(a));
     else if (a == "--until")
       options.untilZone = parseZone(args.value(a));
+    else if (a == "--autoplay")
+      options.autoplay = true;
     else
       throw UsageError{"caper play: unknown option " + a};
   }

@@ -65,9 +65,10 @@ struct WalkResult {
 
 // Steers the player along a walkable path until it stands within `radius` of the target's x
 // and z, re-planning when it gets stuck or the target moves; gives up after `timeout` seconds
-// of game time. The target is read every frame; nullopt means it is gone. The joystick is
-// released (and that frame run) before this returns.
+// of game time. The target is read every frame; nullopt means it is gone. `arrived`, when
+// given, ends the walk as reached as soon as it holds (checked after every frame). The
+// joystick is released (and that frame run) before this returns.
 WalkResult walkTo(Session& session, JoystickDriver& joystick, const std::function<std::optional<engine::Vec3>()>& target,
-                  double timeout, float radius = 0.6f);
+                  double timeout, float radius = 0.6f, const std::function<bool()>& arrived = {});
 
 }  // namespace native

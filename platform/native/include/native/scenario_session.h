@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ class Session {
   std::uint64_t frameCount() const { return frameCount_; }
   double time() const { return static_cast<double>(frameCount_) / options_.fps; }
   float frameSeconds() const { return frameSeconds_; }
+
+  // Called after every frame (progress reports).
+  std::function<void()> afterFrame;
 
   // What expressions read: the world now and, with records, the events and log lines since
   // the scene loaded (events with "service" first, as they are written out).
