@@ -278,7 +278,7 @@ class App {
       view.tanHalfFovY = std::tan(lens.fovY * engine::kDegToRad * 0.5f);
     }
     std::optional<float> ground = world.physics().raw().groundHeight();
-    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_);
+    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_, &labelled_);
     if (cam && ground) {
       // The ground: a wide plane under the camera, faded into the horizon by the fog.
       engine::Vec3 c{std::round(view.eye.x / 10) * 10, *ground - 0.01f, std::round(view.eye.z / 10) * 10};
@@ -288,12 +288,9 @@ class App {
     renderer_.draw(lists_, cam ? &view : nullptr);
 
     labels_.clear();
-    for (engine::ObjectRef ref : world.objects()) {
-      engine::GameObject* o = ref.get();
-      if (!o || (!o->getComponent<engine::TextLabel>() && !o->getComponent<engine::RichTextLabel>())) continue;
+    for (engine::GameObject* o : labelled_)
       if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
         labels_.push_back(std::move(*l));
-    }
     hud_.sync(web::collectHud(world), labels_);
     audio_.sync(world);
   }
@@ -309,6 +306,7 @@ class App {
   web::AudioSync audio_;
   web::SceneDrawBuilder drawBuilder_;
   web::DrawLists lists_;
+  std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
   std::vector<web::WorldLabel> labels_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;

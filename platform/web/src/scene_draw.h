@@ -26,6 +26,7 @@
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/look.h"
+#include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "view_math.h"
 
@@ -213,13 +214,19 @@ struct DrawLists {
 // Builds the draw lists from a world and keeps the characters' animation memory between frames.
 class SceneDrawBuilder {
  public:
-  // time: seconds of real time for spinning coins; dt: this frame's duration.
-  void build(engine::World& world, float dt, double time, float groundY, DrawLists& out) {
+  // time: seconds of real time for spinning coins; dt: this frame's duration. Objects that carry
+  // a text label, shown or not, are listed in `labelled` on the same walk when it is given.
+  void build(engine::World& world, float dt, double time, float groundY, DrawLists& out,
+             std::vector<engine::GameObject*>* labelled = nullptr) {
     out.clear();
+    if (labelled) labelled->clear();
     ++frame_;
     for (engine::ObjectRef ref : world.objects()) {
       engine::GameObject* o = ref.get();
-      if (!o || !o->activeInHierarchy()) continue;
+      if (!o) continue;
+      if (labelled && (o->getComponent<engine::TextLabel>() || o->getComponent<engine::RichTextLabel>()))
+        labelled->push_back(o);
+      if (!o->activeInHierarchy()) continue;
       const engine::Look* look = o->getComponent<engine::Look>();
       if (!look || !look->isActiveAndEnabled()) continue;
       add(*o, *look, dt, time, groundY, out);
