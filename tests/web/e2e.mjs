@@ -132,13 +132,16 @@ try {
   await page.evaluate(() => {
     localStorage.setItem('campuscaper.e2eProbe', '42');
     localStorage.setItem('campuscaper.e2eBad', '12abc');
+    // A setting named like the page's own event queue is stored under an escaped name.
+    localStorage.setItem('campuscaper.~events', '-7');
   });
   warnings.length = 0;
   await page.reload({ waitUntil: 'load' });
   const reloaded = await waitFor(() => state(page), 15000);
   const keptGame = stored && reloaded &&
     Object.entries(stored.store).every(([k, v]) => reloaded.store[k] === v);
-  check('stored progress is there after a reload', !!keptGame && reloaded.store.e2eProbe === 42,
+  check('stored progress is there after a reload',
+        !!keptGame && reloaded.store.e2eProbe === 42 && reloaded.store.events === -7,
         reloaded ? `store after reload: ${JSON.stringify(reloaded.store)}` : 'no state after reload');
   const aside = await page.evaluate(() => [localStorage.getItem('campuscaper.corrupt.e2eBad'),
                                            localStorage.getItem('campuscaper.e2eBad')]);
@@ -149,6 +152,7 @@ try {
   await page.evaluate(() => {
     localStorage.removeItem('campuscaper.e2eProbe');
     localStorage.removeItem('campuscaper.corrupt.e2eBad');
+    localStorage.removeItem('campuscaper.~events');
   });
 
   // 5. A tap reaches a purchase button: the speed-up, when there is money for it, doubles its price.
