@@ -62,13 +62,13 @@ class GameObject {
   }
   void setLocalScale(float uniform) { setLocalScale(Vec3{uniform, uniform, uniform}); }
 
-  Vec3 position() const;
+  Vec3 position() const { return worldPose().position; }
   void setPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const { return worldPose().rotation; }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return worldPose().scale; }
   Vec3 forward() const { return rotation().forward(); }
   // Turns the forward axis toward target, keeping world up as up.
   void lookAt(Vec3 target, Vec3 up = Vec3::up());
@@ -123,6 +123,16 @@ class GameObject {
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  // The world pose, computed again only when the object or an ancestor has moved.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+  };
+  const WorldPose& worldPose() const;
+  mutable WorldPose cachedPose_;
+  mutable std::uint64_t cachedPoseVersion_ = ~std::uint64_t{0};
+
   void touch() {
     static std::uint64_t lastStamp = 0;
     stamp_ = ++lastStamp;

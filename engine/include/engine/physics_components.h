@@ -40,6 +40,8 @@ class Collider : public Component {
   std::uint64_t poseStamp_ = ~std::uint64_t{0};  // the object's pose version last sent to physics
 };
 
+// Without a Rigidbody a collider is static scenery, unless its object has a NavAgent: an
+// agent moves it every frame, so it counts as a kinematic body.
 class Rigidbody : public Component {
   CAPER_COMPONENT(Rigidbody)
   bool isKinematic = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/nav_components.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -49,9 +50,11 @@ PhysicsBridge::PhysicsBridge(World& world) : world_(world), physics_(std::make_u
 PhysicsBridge::~PhysicsBridge() = default;
 
 namespace {
+// A collider without a body on an object that a navigation agent walks about is moved every
+// frame, so physics treats it as kinematic rather than as part of the static scenery.
 physics::BodyType bodyOf(const GameObject& o) {
-  Rigidbody* rb = o.getComponent<Rigidbody>();
-  return rb ? rb->bodyType() : physics::BodyType::None;
+  if (Rigidbody* rb = o.getComponent<Rigidbody>()) return rb->bodyType();
+  return o.getComponent<NavAgent>() ? physics::BodyType::Kinematic : physics::BodyType::None;
 }
 }  // namespace
 

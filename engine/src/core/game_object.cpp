@@ -28,9 +28,19 @@ void GameObject::setActive(bool active) {
   world_->onActiveChanged(*this, was);
 }
 
-Vec3 GameObject::position() const {
-  const GameObject* p = parentObject();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
+const GameObject::WorldPose& GameObject::worldPose() const {
+  std::uint64_t version = poseVersion();
+  if (version == cachedPoseVersion_) return cachedPose_;
+  if (const GameObject* p = parentObject()) {
+    const WorldPose& pp = p->worldPose();
+    cachedPose_.position = pp.position + pp.rotation.rotate(scaleComponents(pp.scale, localPosition_));
+    cachedPose_.rotation = (pp.rotation * localRotation_).normalized();
+    cachedPose_.scale = scaleComponents(pp.scale, localScale_);
+  } else {
+    cachedPose_ = {localPosition_, localRotation_, localScale_};
+  }
+  cachedPoseVersion_ = version;
+  return cachedPose_;
 }
 
 void GameObject::setPosition(Vec3 pos) {
@@ -38,30 +48,21 @@ void GameObject::setPosition(Vec3 pos) {
   setLocalPosition(p ? p->inverseTransformPoint(pos) : pos);
 }
 
-Quat GameObject::rotation() const {
-  const GameObject* p = parentObject();
-  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
-}
-
 void GameObject::setRotation(Quat q) {
   const GameObject* p = parentObject();
   setLocalRotation(p ? p->rotation().conjugate() * q : q);
 }
 
-Vec3 GameObject::lossyScale() const {
-  const GameObject* p = parentObject();
-  return p ? scaleComponents(p->lossyScale(), localScale_) : localScale_;
-}
-
 Vec3 GameObject::transformPoint(Vec3 local) const {
-  return position() + rotation().rotate(scaleComponents(lossyScale(), local));
+  const WorldPose& w = worldPose();
+  return w.position + w.rotation.rotate(scaleComponents(w.scale, local));
 }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
-  Vec3 d = rotation().conjugate().rotate(world - position());
-  Vec3 s = lossyScale();
+  const WorldPose& w = worldPose();
+  Vec3 d = w.rotation.conjugate().rotate(world - w.position);
   auto inv = [](float v) { return std::fabs(v) > 1e-12f ? 1.0f / v : 0.0f; };
-  return {d.x * inv(s.x), d.y * inv(s.y), d.z * inv(s.z)};
+  return {d.x * inv(w.scale.x), d.y * inv(w.scale.y), d.z * inv(w.scale.z)};
 }
 
 void GameObject::lookAt(Vec3 target, Vec3 up) {
