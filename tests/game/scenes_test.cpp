@@ -22,6 +22,7 @@
 #include "native/scenario_joystick.h"
 #include "native/scenario_session.h"
 #include "player/PlayerController.h"
+#include "world/UnlockAreaScripts.h"
 #include "support/test_world.h"
 
 namespace {
@@ -319,6 +320,37 @@ TEST(CampusTest, HudButtonsReachTheirOperationsAndLocksCoverUnboughtPranks) {
   EXPECT_EQ(c.named("bodyguard_Button_Txt").getComponent<engine::TextLabel>()->text(), "Max");
   c.t.seconds(1);
   for (const std::string& line : complaints(c.t.services.log.lines())) ADD_FAILURE() << line;
+}
+
+// Each unlock pad, paid in full by a player standing on it, shows its area (with money in it)
+// and then takes no more contacts.
+TEST(CampusTest, UnlockPadsOpenTheirAreasWhenPaid) {
+  Campus c(boughtUpTo(kLastZone));
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  std::vector<game::UnlockAreaScripts*> pads = c.t.world.findComponents<game::UnlockAreaScripts>();
+  ASSERT_GE(pads.size(), 2u);
+  game::PlayerController& pc = c.controller();
+  for (game::UnlockAreaScripts* pad : pads) {
+    SCOPED_TRACE(pad->object().name());
+    const int price = pad->UnlockAmmountValue;
+    EXPECT_GT(price, 0);
+    ObjectRef area = c.named(engine::readField(*pad, "UnlockArea").get<std::string>());
+    ASSERT_TRUE(area.alive());
+    EXPECT_FALSE(area.get()->activeInHierarchy());
+    pc.CurrentdollerValue = price + 50;
+    c.place(pad->object().position());
+    c.t.seconds(0.11 * price / 10 + 1);
+    EXPECT_EQ(pc.CurrentdollerValue, 50);
+    EXPECT_TRUE(area.get()->activeInHierarchy());
+    EXPECT_FALSE(pad->getComponent<engine::Collider>()->enabled()) << "a paid pad takes no more contacts";
+    int money = 0;
+    for (ObjectRef child : area.get()->children()) {
+      const std::string& tag = child.get()->tag();
+      if (tag == "doller" || tag == "doller2") ++money;
+    }
+    EXPECT_GE(money, 3) << "the area is worth opening";
+  }
 }
 
 // The arrow stays on the ground at the player's feet wherever the player goes and turns to

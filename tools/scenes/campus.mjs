@@ -105,7 +105,7 @@ function zones(b) {
       },
     });
     worldLabel(b, `zone${n}_price`, `Zone${n}AmountText`, pad, [0, 1.9, 0], `${ZONE_PRICES[n]}$`, { fontSize: 64, color: '#ffe28a' });
-    worldLabel(b, `zone${n}_sign`, `Zone${n}Sign`, pad, [0, 2.7, 0], `<b>${ROOMS[n].name}</b>`, { fontSize: 48 });
+    worldLabel(b, `zone${n}_sign`, `Zone${n}Sign`, pad, [0, 3.1, 0], `<b>${ROOMS[n].name}</b>`, { fontSize: 48 });
     b.obj({ id: `zone${n}_anchor`, name: anchorName(n), parent: 'zones', position: padPosition(n) });
     b.obj({
       id: areaId(n), name: `Zone${n}Area`, parent: 'zones', active: false, position: centre(n),
@@ -130,14 +130,14 @@ function entrancePlaza(b) {
   b.obj({ id: 'sells_position', name: 'SellsPosition', parent: p, position: [1, 1.3, -5.3] });
   b.obj({
     id: 'sells_area', name: 'SellsArea', tag: 'sellsArea', parent: p, position: [1, 0, -3.3],
-    components: { ...look('box', '#f4a261', [4, 0.02, 2.6], [0, 0.012, 0]), Collider: { shape: 'box', center: [0, 1, 0], size: [4, 2, 2.6], isTrigger: true } },
+    components: { ...look('box', '#f4a261', [4, 0.02, 2.6], [0, 0.03, 0]), Collider: { shape: 'box', center: [0, 1, 0], size: [4, 2, 2.6], isTrigger: true } },
   });
 
   // The notice board with the tasks.
   prop(b, p, 'NoticeBoard', [-21, 0, -5.5], [3, 2.4, 0.3], '#5d4037', { solid: true });
   b.obj({
     id: 'task_box', name: 'TaskBox', tag: 'tastBox', parent: p, position: [-21, 0, -3.5],
-    components: { ...look('box', '#90be6d', [3, 0.02, 2.4], [0, 0.012, 0]), Collider: { shape: 'box', center: [0, 1, 0], size: [3, 2, 2.4], isTrigger: true } },
+    components: { ...look('box', '#90be6d', [3, 0.02, 2.4], [0, 0.03, 0]), Collider: { shape: 'box', center: [0, 1, 0], size: [3, 2, 2.4], isTrigger: true } },
   });
   worldLabel(b, 'task_sign', 'TaskSign', p, [-21, 3, -5.5], '<b>TASKS</b>', { fontSize: 48 });
 
@@ -145,14 +145,14 @@ function entrancePlaza(b) {
   prop(b, p, 'UpgradeKiosk', [-21, 0, 19], [4, 1.1, 1], '#5c7cfa', { solid: true });
   b.obj({
     id: 'upgrade_area', name: 'UpgradeArea', tag: 'upgradeArea', parent: p, position: [-21, 0, 16.8],
-    components: { ...look('box', '#91a7ff', [3.5, 0.02, 2.6], [0, 0.012, 0]), Collider: { shape: 'box', center: [0, 1, 0], size: [3.5, 2, 2.6], isTrigger: true } },
+    components: { ...look('box', '#91a7ff', [3.5, 0.02, 2.6], [0, 0.03, 0]), Collider: { shape: 'box', center: [0, 1, 0], size: [3.5, 2, 2.6], isTrigger: true } },
   });
   worldLabel(b, 'upgrade_sign', 'UpgradeSign', p, [-21, 2.4, 19], '<b>UPGRADES</b>', { fontSize: 48 });
 
   building(b, 'main_office', 'MainOffice', p, [-9, 0, 17.6], { title: 'Main Office', w: 7, d: 4.4, h: 3, wall: '#e9c46a', roof: '#b5651d', floor: '#f1e3c4' });
 
   // An unlock pad: the snack corner by the south wall, with money in it.
-  unlockPad(b, 'snack_pad', 'SnackCorner', p, [-13, 0, -2.6], 150, 'snack_area');
+  unlockPad(b, 'snack_pad', 'SnackCorner', 'Snack Corner', p, [-13, 0, -2.6], 150, 'snack_area');
   b.obj({ id: 'snack_area', name: 'SnackCornerArea', parent: p, active: false, position: [-8.5, 0, -5] });
   prop(b, 'snack_area', 'VendingMachine', [-2, 0, -0.4], [1.1, 2, 0.8], '#d62828', { solid: true });
   prop(b, 'snack_area', 'VendingMachine', [-0.6, 0, -0.4], [1.1, 2, 0.8], '#1d3557', { solid: true });
@@ -208,7 +208,7 @@ function zoneContent(b) {
     building(b, 'library', 'Library', c, [-7.5, 0, 2], { w: 7, d: 6, h: 3.4, wall: '#9d4edd', roof: '#5a189a', floor: '#e0c9a6' });
     for (const z of [-6, -2, 2, 6]) prop(b, c, 'Bookshelf', [11.4, 0, z], [0.8, 2.2, 3], '#6f4518', { solid: true });
     for (const z of [-4, 3]) prop(b, c, 'ReadingTable', [6, 0, z], [2.4, 0.8, 1.2], '#b08968', { solid: true });
-    unlockPad(b, 'vault_pad', 'BookVault', c, [-5, 0, -6], 300, 'vault_area');
+    unlockPad(b, 'vault_pad', 'BookVault', 'Book Vault', c, [-5, 0, -6], 300, 'vault_area');
     b.obj({ id: 'vault_area', name: 'BookVaultArea', parent: c, active: false, position: [-9.5, 0, -6.5] });
     prop(b, 'vault_area', 'Safe', [-1.5, 0, -1.6], [1.2, 1.2, 1], '#495057', { solid: true });
     for (const [x, z] of [[-1.5, 0.4], [0, 0.4], [1.5, 0.4], [0, 1.8]]) doller(b, 'vault_area', [x, z]);
@@ -278,11 +278,12 @@ function zoneContent(b) {
     prop(b, c, 'PoolRim', [-5, 0, -2], [12, 0.35, 8], '#f1f3f5', { solid: true });
     b.obj({ id: 'pool_water', name: 'PoolWater', parent: c, position: [-5, 0.37, -2], components: look('box', '#339af0', [11, 0.02, 7]) });
     for (const x of [-9, -6, -3, 0]) prop(b, c, 'Lounger', [x, 0, 5.5], [1, 0.4, 2.2], '#ffffff');
-    unlockPad(b, 'locker_pad', 'LockerRoom', c, [7, 0, -5], 800, 'locker_area');
-    b.obj({ id: 'locker_area', name: 'LockerRoomArea', parent: c, active: false, position: [9.5, 0, -7] });
-    for (const x of [-2, -1, 0, 1, 2]) prop(b, 'locker_area', 'Locker', [x, 0, -1.3], [0.9, 2, 0.6], '#74c0fc', { solid: true });
-    for (const [x, z] of [[-2, 0.5], [-1, 1.5], [0, 0.5], [1, 1.5], [2, 0.5], [-2, 2.5], [0, 2.5], [2, 2.5]]) doller(b, 'locker_area', [x, z]);
-    for (const [x, z] of [[-3, 3], [3, 3], [3, -0.2], [-3, -0.2], [0, 3.6]]) doller2(b, 'locker_area', [x, z]);
+    unlockPad(b, 'locker_pad', 'LockerRoom', 'Locker Room', c, [7, 0, -5], 800, 'locker_area');
+    // The locker room opens east of its pad, along the south wall.
+    b.obj({ id: 'locker_area', name: 'LockerRoomArea', parent: c, active: false, position: [10.5, 0, -6.5] });
+    for (const x of [-1.5, -0.5, 0.5, 1.5]) prop(b, 'locker_area', 'Locker', [x, 0, -2], [0.9, 2, 0.6], '#74c0fc', { solid: true });
+    for (const [x, z] of [[-1, 0], [0, 0], [1, 0], [2, 0], [-1, 1.2], [0, 1.2], [1, 1.2], [2, 1.2]]) doller(b, 'locker_area', [x, z]);
+    for (const [x, z] of [[-0.5, 2.3], [0.5, 2.3], [1.5, 2.3], [-0.5, -1], [1.5, -1]]) doller2(b, 'locker_area', [x, z]);
     money(9, [[5, 5], [9, 2], [-11, 5], [1, -7], [-10, -7], [4, 0]], [[7, 7], [-7, 7.5], [10, 6], [-11, -3], [1, 3]]);
     items(9, [['cm', 9, 6], ['cwatch', -12, 2], ['cw', 2, -5]]);
   }

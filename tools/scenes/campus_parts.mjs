@@ -30,7 +30,7 @@ export function prop(b, parent, name, position, size, color, { mesh = 'box', sol
 export function marking(b, parent, name, position, size, color) {
   return b.obj({
     id: uid(name.toLowerCase().replace(/[^a-z0-9]+/g, '_')), name, parent, position,
-    components: look('box', color, [size[0], 0.02, size[1]], [0, 0.011, 0]),
+    components: look('box', color, [size[0], 0.02, size[1]], [0, 0.03, 0]),
   });
 }
 
@@ -180,7 +180,7 @@ export function building(b, id, name, parent, position, { title = name, w, d, h,
 }
 
 // An unlock pad: pay 10 at a time while standing on it; when paid, its area shows.
-export function unlockPad(b, id, name, parent, position, price, areaId) {
+export function unlockPad(b, id, name, title, parent, position, price, areaId) {
   b.obj({
     id, name, parent, position: [position[0], 0.1, position[2]],
     components: {
@@ -193,7 +193,7 @@ export function unlockPad(b, id, name, parent, position, price, areaId) {
     },
   });
   worldLabel(b, `${id}_price`, `${name}Price`, id, [0, 1.8, 0], `${price}$`, { color: '#ffe28a' });
-  worldLabel(b, `${id}_sign`, `${name}Sign`, id, [0, 2.5, 0], `<b>${name}</b>`, { fontSize: 44 });
+  worldLabel(b, `${id}_sign`, `${name}Sign`, id, [0, 3, 0], `<b>${title}</b>`, { fontSize: 44 });
   return id;
 }
 
