@@ -120,13 +120,12 @@ class World {
     auto& list = tracked_[trackKey<T>()];
     list.erase(std::remove(list.begin(), list.end(), &component), list.end());
   }
-  template <class T>
-  std::vector<T*> tracked() const {
-    std::vector<T*> out;
+  // Calls f(T&) for each tracked component of the type, in the order they woke.
+  template <class T, class F>
+  void forEachTracked(F&& f) const {
     auto it = tracked_.find(trackKey<T>());
-    if (it != tracked_.end())
-      for (Component* c : it->second) out.push_back(static_cast<T*>(c));
-    return out;
+    if (it == tracked_.end()) return;
+    for (Component* c : it->second) f(*static_cast<T*>(c));
   }
 
   // Called by objects and components.

@@ -16,15 +16,18 @@ void Camera::wake() { world().track(*this); }
 void Camera::onDestroy() { world().untrack(*this); }
 
 Camera* Camera::main(World& world) {
-  for (Camera* c : world.tracked<Camera>())
-    if (c->live() && c->object().compareTag("MainCamera")) return c;
-  return nullptr;
+  Camera* found = nullptr;
+  world.forEachTracked<Camera>([&](Camera& c) {
+    if (!found && c.live() && c.object().compareTag("MainCamera")) found = &c;
+  });
+  return found;
 }
 
 Camera* Camera::current(World& world) {
   Camera* best = nullptr;
-  for (Camera* c : world.tracked<Camera>())
-    if (c->live() && (!best || c->priority > best->priority)) best = c;
+  world.forEachTracked<Camera>([&](Camera& c) {
+    if (c.live() && (!best || c.priority > best->priority)) best = &c;
+  });
   return best;
 }
 

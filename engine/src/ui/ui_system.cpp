@@ -51,8 +51,9 @@ void layoutChildren(GameObject& parent, Vec2 parentSize, bool parentIsCanvas) {
 
 std::vector<Canvas*> UiSystem::rootCanvases() const {
   std::vector<Canvas*> roots;
-  for (Canvas* c : world_.tracked<Canvas>())
-    if (canvasOf(c->object()) == c && c->object().getComponent<Canvas>() == c) roots.push_back(c);
+  world_.forEachTracked<Canvas>([&](Canvas& c) {
+    if (canvasOf(c.object()) == &c && c.object().getComponent<Canvas>() == &c) roots.push_back(&c);
+  });
   return roots;
 }
 
