@@ -353,6 +353,29 @@ TEST(CampusTest, UnlockPadsOpenTheirAreasWhenPaid) {
   }
 }
 
+// Every money object, lost item and character (and each victim's set position) lies where the
+// player can walk up to it: clear of every solid, close to walkable ground that connects to
+// the start.
+TEST(CampusTest, EveryPickupAndCharacterCanBeWalkedTo) {
+  Campus c(boughtUpTo(kLastZone));
+  ASSERT_TRUE(c.loaded);
+  for (game::UnlockAreaScripts* pad : c.t.world.findComponents<game::UnlockAreaScripts>()) pad->UnlockAmmountValue = 0;
+  c.t.frames(2);
+  std::vector<std::pair<std::string, ObjectRef>> spots;
+  for (const char* tag : {"doller", "doller2", "cw", "cwatch", "cm", "ai", "std_ai", "urinMan"})
+    for (ObjectRef o : c.t.world.findWithTag(tag)) spots.emplace_back(tag, o);
+  for (ObjectRef o : c.t.world.objects())
+    if (o.get()->name().find("SetPosition") != std::string::npos) spots.emplace_back("set position", o);
+  EXPECT_GT(spots.size(), 150u);
+  for (const auto& [what, o] : spots) {
+    Vec3 p = o.position();
+    std::vector<Vec3> path;
+    ASSERT_TRUE(c.t.world.navigation().findPath(kPlayerStart, {p.x, 0, p.z}, path)) << what << " " << o.get()->name();
+    const float gap = std::hypot(path.back().x - p.x, path.back().z - p.z);
+    EXPECT_LT(gap, 0.7f) << what << " at " << p.x << ", " << p.z << " lies " << gap << " m from where the player can stand";
+  }
+}
+
 // The arrow stays on the ground at the player's feet wherever the player goes and turns to
 // the next pad; it lies flat.
 TEST(CampusTest, DirectionArrowLiesAtThePlayersFeetAndPointsAtTheNextPad) {

@@ -295,7 +295,7 @@ function zoneContent(b) {
     b.obj({ id: 'stage_curtain', name: 'StageCurtain', parent: c, position: [0, 1, 8.4], components: look('box', '#c92a2a', [14, 3.5, 0.2], [0, 1.75, 0]) });
     for (const z of [1, -2, -5]) prop(b, c, 'SeatRow', [8, 0, z], [8, 0.8, 1], '#862e9c', { solid: true });
     money(10, [[-10, 3], [-5, -6], [0, 2], [12, 4], [3, -7], [-12, -6], [2, 4]], [[-8, -2], [-2, -3], [13, -7], [-13, 5], [4, -1]]);
-    items(10, [['cwatch', -6, 5], ['cw', 12, -7], ['cm', -1, -7]]);
+    items(10, [['cwatch', -11, 2], ['cw', 12, -7], ['cm', -1, -7]]);
   }
 
   // Zone 11, the computer lab (30 x 18): rows of desks with screens on the east side.
