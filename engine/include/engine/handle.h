@@ -77,6 +77,9 @@ class CompRef {
  private:
   ObjectRef object_;
   std::uint32_t slot_ = 0;
+  // The component found last; valid for as long as the object lives, since an object's
+  // components keep their places.
+  mutable T* found_ = nullptr;
 };
 
 }  // namespace engine

@@ -210,8 +210,9 @@ CompRef<T> CompRef<T>::of(T* component) {
 template <class T>
 T* CompRef<T>::get() const {
   GameObject* o = object_.get();
-  if (!o || slot_ >= o->components().size()) return nullptr;
-  return dynamic_cast<T*>(o->components()[slot_].get());
+  if (!o) return nullptr;
+  if (!found_ && slot_ < o->components().size()) found_ = dynamic_cast<T*>(o->components()[slot_].get());
+  return found_;
 }
 
 template <class T>
