@@ -54,7 +54,7 @@ class Rigidbody : public Component {
 
 class PhysicsBridge {
  public:
-  explicit PhysicsBridge(World& world);
+  PhysicsBridge();
   ~PhysicsBridge();
   PhysicsBridge(const PhysicsBridge&) = delete;
   PhysicsBridge& operator=(const PhysicsBridge&) = delete;
@@ -70,7 +70,6 @@ class PhysicsBridge {
   void setGroundHeight(std::optional<float> y);
 
  private:
-  World& world_;
   std::unique_ptr<physics::PhysicsWorld> physics_;
   std::unordered_map<physics::ProxyId, Collider*> byProxy_;
   std::vector<Collider*> colliders_;

@@ -46,7 +46,7 @@ void Rigidbody::setKinematic(bool kinematic) {
   world().physics().syncBody(object());
 }
 
-PhysicsBridge::PhysicsBridge(World& world) : world_(world), physics_(std::make_unique<physics::PhysicsWorld>()) {}
+PhysicsBridge::PhysicsBridge() : physics_(std::make_unique<physics::PhysicsWorld>()) {}
 PhysicsBridge::~PhysicsBridge() = default;
 
 namespace {

@@ -18,7 +18,7 @@ World::World(Services services)
     : services_(services),
       tweens_(*this),
       ui_(std::make_unique<UiSystem>(*this)),
-      physics_(std::make_unique<PhysicsBridge>(*this)),
+      physics_(std::make_unique<PhysicsBridge>()),
       navigation_(std::make_unique<NavigationBridge>(*this)) {}
 
 World::~World() {
