@@ -13,3 +13,6 @@ for preset in ci asan; do
   echo "== $preset: tests" >&2
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== web: browser end-to-end test" >&2
+bash scripts/web_e2e.sh
