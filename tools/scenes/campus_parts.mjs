@@ -98,7 +98,7 @@ export function victim(b, n, post, color, radius = 5) {
   // Facing the camera (south) for the slap and the pants pull, away from it for the kick and the wedgie.
   const front = b.obj({ id: `${id}_look_front`, name: `Victim${n}LookFront`, parent: anchors, position: [x, 0, z - 3] });
   const back = b.obj({ id: `${id}_look_back`, name: `Victim${n}LookBack`, parent: anchors, position: [x, 0, z + 3] });
-  const emojiSpecs = [
+  const emojiLooks = [
     ['EmojiSlap', 'sphere', '#ff4d4d', [0.45, 0.45, 0.45], 2.35],
     ['EmojiKick', 'sphere', '#ff9f1a', [0.45, 0.45, 0.45], 2.35],
     ['EmojiWedgie', 'sphere', '#b366ff', [0.45, 0.45, 0.45], 2.35],
@@ -117,13 +117,13 @@ export function victim(b, n, post, color, radius = 5) {
         AnimationIndex: 0, AI_healthValue: 100,
         lookFrontSide: `@${front}`, LookBackSide: `@${back}`, AiSetPosition: `@${setPos}`,
         Pants1: `@${id}_pants1`, Pants2: `@${id}_pants2`,
-        emoji: emojiSpecs.map((_, i) => `@${id}_emoji${i}`),
+        emoji: emojiLooks.map((_, i) => `@${id}_emoji${i}`),
       },
     },
   });
   b.obj({ id: `${id}_pants1`, name: 'Pants1', parent: id, components: look('box', '#2c5aa0', [0.64, 0.5, 0.44], [0, 0.75, 0]) });
   b.obj({ id: `${id}_pants2`, name: 'Pants2', parent: id, active: false, components: look('box', '#2c5aa0', [0.66, 0.5, 0.46], [0, 0.75, 0]) });
-  emojiSpecs.forEach(([name, mesh, c, size, y], i) =>
+  emojiLooks.forEach(([name, mesh, c, size, y], i) =>
     b.obj({ id: `${id}_emoji${i}`, name, parent: id, active: false, position: [0, y, 0], components: look(mesh, c, size) }));
   return id;
 }

@@ -14,30 +14,30 @@ export class SceneBuilder {
     this.ids = new Set();
   }
 
-  // Adds a scene object. spec: { id, name, tag, parent, active, position, euler, scale, components }.
-  obj(spec) {
-    return this.#add(this.objects, spec);
+  // Adds a scene object. desc: { id, name, tag, parent, active, position, euler, scale, components }.
+  obj(desc) {
+    return this.#add(this.objects, desc);
   }
 
   // Adds a template (kept outside the live scene, copied by the game).
-  tpl(spec) {
-    return this.#add(this.templates, spec);
+  tpl(desc) {
+    return this.#add(this.templates, desc);
   }
 
-  #add(list, spec) {
-    if (!spec.id) throw new Error(`scene ${this.name}: an object without an id (${JSON.stringify(spec)})`);
-    if (this.ids.has(spec.id)) throw new Error(`scene ${this.name}: duplicate id "${spec.id}"`);
-    this.ids.add(spec.id);
-    const o = { id: spec.id, name: spec.name ?? spec.id };
-    if (spec.tag !== undefined) o.tag = spec.tag;
-    if (spec.parent !== undefined) o.parent = spec.parent;
-    if (spec.active !== undefined) o.active = spec.active;
-    if (spec.position !== undefined) o.position = vec(spec.position);
-    if (spec.euler !== undefined) o.euler = vec(spec.euler);
-    if (spec.scale !== undefined) o.scale = typeof spec.scale === 'number' ? round(spec.scale) : vec(spec.scale);
-    if (spec.components !== undefined) o.components = tidy(spec.components);
+  #add(list, desc) {
+    if (!desc.id) throw new Error(`scene ${this.name}: an object without an id (${JSON.stringify(desc)})`);
+    if (this.ids.has(desc.id)) throw new Error(`scene ${this.name}: duplicate id "${desc.id}"`);
+    this.ids.add(desc.id);
+    const o = { id: desc.id, name: desc.name ?? desc.id };
+    if (desc.tag !== undefined) o.tag = desc.tag;
+    if (desc.parent !== undefined) o.parent = desc.parent;
+    if (desc.active !== undefined) o.active = desc.active;
+    if (desc.position !== undefined) o.position = vec(desc.position);
+    if (desc.euler !== undefined) o.euler = vec(desc.euler);
+    if (desc.scale !== undefined) o.scale = typeof desc.scale === 'number' ? round(desc.scale) : vec(desc.scale);
+    if (desc.components !== undefined) o.components = tidy(desc.components);
     list.push(o);
-    return spec.id;
+    return desc.id;
   }
 
   // Every "@id" and "@id.Type" must name an object of this scene, else the build stops here
