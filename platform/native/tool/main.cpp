@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "native/file_settings_store.h"
 #include "native/scenario.h"
 #include "native/scenario_files.h"
 #include "native/scenario_play.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  caper run SCENARIO.json [--seed N] [--store FILE]\n"
-    "  caper play [--scene NAME] [--store FILE] [--seed N] [--seconds S] [--autoplay] [--until zoneN]\n"
+    "  caper play [--scene NAME] [--store FILE | --save] [--seed N] [--seconds S] [--autoplay] [--until zoneN]\n"
+    "    --save keeps progress in the user's data folder (" "$XDG_DATA_HOME or ~/.local/share, campus-caper/settings.json)\n"
     "  caper check SCENE\n"
     "A scene is a name (scenes/NAME.json in the repository) or a path (holding a slash or ending in .json).\n";
 
@@ -95,6 +97,8 @@ int play(Args& args) {
       options.scene = args.value(a);
     else if (a == "--store")
       options.storeFile = args.value(a);
+    else if (a == "--save")
+      options.storeFile = native::FileSettingsStore::defaultPath();
     else if (a == "--seed")
       options.seed = parseSeed(args.value(a));
     else if (a == "--seconds")
