@@ -24,7 +24,7 @@ using engine::Vec3;
 constexpr Vec3 uniform(float s) { return {s, s, s}; }
 
 // Everything that differs between the twelve buyable zones.
-struct ZoneSpec {
+struct ZoneRow {
   int number;
   const char* padTag;
   const char* savedKey;
@@ -45,7 +45,7 @@ struct ZoneSpec {
 
 using PC = PlayerController;
 
-constexpr std::array<ZoneSpec, 12> kZones{{
+constexpr std::array<ZoneRow, 12> kZones{{
     {2, "zone2", "LockedZone2", &PC::Zone2Amount, &PC::isZone2, &PC::LockedZ2, &PC::Zone2Area, &PC::Zone2Border,
      &PC::Zon2UnlockAreaPos, &PC::Zone2AmountText, 100, 10, {26.727f, 11.8983f, 23.50892f}, 0.25f,
      {24.727f, 9.8983f, 21.50892f}, 0.25f},
@@ -269,7 +269,7 @@ void PlayerController::start() {
   setAnimationIndex = 0;
   CurrentdollerValue = store.getInt("Money");
   const int storedInstruments = store.getInt("Inst");
-  for (const ZoneSpec& z : kZones) this->*z.amount = z.price;
+  for (const ZoneRow& z : kZones) this->*z.amount = z.price;
   InstrumentValue = storedInstruments;
 
   // Each routine's first step runs now, before the lock flags and the arrow's target are loaded.
@@ -289,7 +289,7 @@ void PlayerController::start() {
   startRoutine(SellsInstrument());
   startRoutine(DrirectionArrow());
 
-  for (const ZoneSpec& z : kZones) this->*z.locked = store.getInt(z.savedKey);
+  for (const ZoneRow& z : kZones) this->*z.locked = store.getInt(z.savedKey);
   DeractionValu = store.getInt("Deraction");
   TaskWalletDone.setActive(false);
   TaskMobileDone.setActive(false);
@@ -312,7 +312,7 @@ void PlayerController::start() {
 void PlayerController::update() {
   engine::SettingsStore& store = *services().store;
 
-  for (const ZoneSpec& z : kZones) setText(this->*z.amountText, owedText(this->*z.amount));
+  for (const ZoneRow& z : kZones) setText(this->*z.amountText, owedText(this->*z.amount));
 
   setText(WalletTargetText, "Collect  " + std::to_string(WalletCollectValue));
   setText(MobileTargetText, "Collect  " + std::to_string(MobileCollectValue));
@@ -325,7 +325,7 @@ void PlayerController::update() {
   TurnArrow();
 
   bool arrowZoneBought = false;
-  for (const ZoneSpec& z : kZones) {
+  for (const ZoneRow& z : kZones) {
     ObjectRef area = this->*z.area;
     if (this->*z.locked == 1) {
       (this->*z.border).destroy();
@@ -451,7 +451,7 @@ void PlayerController::contactStay(engine::Collider& other) {
   UpgradePanel.setActive(tag == "upgradeArea");
   TaskPanel.setActive(tag == "tastBox");
   for (std::size_t i = 0; i < kZones.size(); ++i) {
-    const ZoneSpec& z = kZones[i];
+    const ZoneRow& z = kZones[i];
     if (tag != z.padTag) continue;
     if (CurrentdollerValue > 4) this->*z.paying = true;
     // The pad is destroyed at once, so no later report of this or the next physics step
@@ -474,7 +474,7 @@ void PlayerController::contactEnd(engine::Collider& other) {
   }
   if (tag == "std_ai") OptionPanel.setActive(false);
   if (tag == "urinMan") OptionPanel2.setActive(false);
-  for (const ZoneSpec& z : kZones)
+  for (const ZoneRow& z : kZones)
     if (tag == z.padTag) this->*z.paying = false;
   if (tag == "sellsArea") isSell = false;
   if (tag == "upgradeArea") UpgradePanel.setActive(false);
@@ -497,7 +497,7 @@ engine::Routine PlayerController::Zone12TiggerActivity() { return PayZone(10); }
 engine::Routine PlayerController::Zone13TiggerActivity() { return PayZone(11); }
 
 engine::Routine PlayerController::PayZone(int zone) {
-  const ZoneSpec& z = kZones[static_cast<std::size_t>(zone)];
+  const ZoneRow& z = kZones[static_cast<std::size_t>(zone)];
   for (;;) {
     if (this->*z.paying) {
       engine::SettingsStore& store = *services().store;
@@ -523,13 +523,13 @@ engine::Routine PlayerController::PayZone(int zone) {
 }
 
 void PlayerController::BuyZone(int zone, engine::GameObject& pad) {
-  const ZoneSpec& z = kZones[static_cast<std::size_t>(zone)];
+  const ZoneRow& z = kZones[static_cast<std::size_t>(zone)];
   this->*z.paying = false;
   world().destroy(pad.ref());
   const ObjectRef area = this->*z.area;
   world().tweens().scale(area, z.growth, z.growthSeconds).onComplete([area, zone] {
-    const ZoneSpec& spec = kZones[static_cast<std::size_t>(zone)];
-    if (engine::World* w = area.world()) w->tweens().scale(area, spec.settle, spec.settleSeconds);
+    const ZoneRow& row = kZones[static_cast<std::size_t>(zone)];
+    if (engine::World* w = area.world()) w->tweens().scale(area, row.settle, row.settleSeconds);
   });
   this->*z.locked = 1;
   services().store->setInt(z.savedKey, 1);
