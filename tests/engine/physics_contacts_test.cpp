@@ -7,36 +7,14 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics_fixture.h"
 
 namespace {
 
 using namespace engine;
 using namespace engine::physics;
 
-constexpr float kDt = 0.02f;
-
-ColliderDesc box(Vec3 size, bool trigger = false) {
-  ColliderDesc d;
-  d.shape = Shape::Box;
-  d.size = size;
-  d.isTrigger = trigger;
-  return d;
-}
-ColliderDesc sphere(float r, bool trigger = false) {
-  ColliderDesc d;
-  d.shape = Shape::Sphere;
-  d.radius = r;
-  d.isTrigger = trigger;
-  return d;
-}
-ColliderDesc capsule(float r, float h, bool trigger = false) {
-  ColliderDesc d;
-  d.shape = Shape::Capsule;
-  d.radius = r;
-  d.height = h;
-  d.isTrigger = trigger;
-  return d;
-}
+using namespace physics_fixture;
 
 std::string kindName(ContactKind k) {
   switch (k) {
