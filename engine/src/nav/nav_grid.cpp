@@ -7,6 +7,7 @@
 
 #include "engine/nav/nav_grid.h"
 #include "nav/nav_check.h"
+#include "nav/segment_walk.h"
 
 namespace engine::nav {
 
@@ -303,48 +304,9 @@ float NavGrid::heightAt(Vec3 p, float fallback) const {
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {
   detail::requireFinite("NavGrid::isClear", "start", a);
   detail::requireFinite("NavGrid::isClear", "end", b);
-  int i = cellX(a.x), j = cellZ(a.z);
-  const int ie = cellX(b.x), je = cellZ(b.z);
-  if (!walkableAt(i, j) || !walkableAt(ie, je)) return false;
-  const float dx = b.x - a.x, dz = b.z - a.z;
-  const int si = ie > i ? 1 : -1, sj = je > j ? 1 : -1;
-  int nx = std::abs(ie - i), nz = std::abs(je - j);
-  const float inf = std::numeric_limits<float>::infinity();
-  // Walk the cells in the order the segment enters them (parameter t from 0 at a to 1 at b).
-  float tMaxX = inf, tMaxZ = inf, tDeltaX = inf, tDeltaZ = inf;
-  if (nx > 0) {
-    float edge = originX_ + static_cast<float>(si > 0 ? i + 1 : i) * cellSize_;
-    tMaxX = (edge - a.x) / dx;
-    tDeltaX = cellSize_ / std::fabs(dx);
-  }
-  if (nz > 0) {
-    float edge = originZ_ + static_cast<float>(sj > 0 ? j + 1 : j) * cellSize_;
-    tMaxZ = (edge - a.z) / dz;
-    tDeltaZ = cellSize_ / std::fabs(dz);
-  }
-  constexpr float eps = 1e-6f;
-  while (nx > 0 || nz > 0) {
-    if (nz == 0 || (nx > 0 && tMaxX < tMaxZ - eps)) {
-      i += si;
-      --nx;
-      tMaxX += tDeltaX;
-    } else if (nx == 0 || tMaxZ < tMaxX - eps) {
-      j += sj;
-      --nz;
-      tMaxZ += tDeltaZ;
-    } else {
-      // Through a cell corner: both cells beside it count as touched.
-      if (!walkableAt(i + si, j) || !walkableAt(i, j + sj)) return false;
-      i += si;
-      j += sj;
-      --nx;
-      --nz;
-      tMaxX += tDeltaX;
-      tMaxZ += tDeltaZ;
-    }
-    if (!walkableAt(i, j)) return false;
-  }
-  return true;
+  return detail::segmentCellsFree((a.x - originX_) / cellSize_, (a.z - originZ_) / cellSize_,
+                                  (b.x - originX_) / cellSize_, (b.z - originZ_) / cellSize_, width_, depth_,
+                                  [this](int i, int j) { return walkableAt(i, j); });
 }
 
 bool NavGrid::cellWalkable(int ix, int iz) const {

@@ -10,6 +10,7 @@
 
 #include "engine/nav/nav_grid.h"
 #include "nav/nav_check.h"
+#include "nav/segment_walk.h"
 
 namespace engine::nav {
 
@@ -247,45 +248,9 @@ bool NavGrid::shrunkClear(Vec2 a, Vec2 b) const {
     return i >= 0 && j >= 0 && i < g.width && j < g.depth && g.rectOf[static_cast<std::size_t>(j * g.width + i)] >= 0;
   };
   // Corner square coordinates: square i spans centre(i)..centre(i + 1).
-  const float ax = (a.x - originX_) / cellSize_ - 0.5f, az = (a.y - originZ_) / cellSize_ - 0.5f;
-  const float bx = (b.x - originX_) / cellSize_ - 0.5f, bz = (b.y - originZ_) / cellSize_ - 0.5f;
-  int i = static_cast<int>(std::floor(ax)), j = static_cast<int>(std::floor(az));
-  const int ie = static_cast<int>(std::floor(bx)), je = static_cast<int>(std::floor(bz));
-  if (!freeAt(i, j) || !freeAt(ie, je)) return false;
-  const int si = ie > i ? 1 : -1, sj = je > j ? 1 : -1;
-  int nx = std::abs(ie - i), nz = std::abs(je - j);
-  const float inf = std::numeric_limits<float>::infinity();
-  float tMaxX = inf, tMaxZ = inf, tDeltaX = inf, tDeltaZ = inf;
-  if (nx > 0) {
-    tMaxX = (static_cast<float>(si > 0 ? i + 1 : i) - ax) / (bx - ax);
-    tDeltaX = 1.0f / std::fabs(bx - ax);
-  }
-  if (nz > 0) {
-    tMaxZ = (static_cast<float>(sj > 0 ? j + 1 : j) - az) / (bz - az);
-    tDeltaZ = 1.0f / std::fabs(bz - az);
-  }
-  constexpr float eps = 1e-6f;
-  while (nx > 0 || nz > 0) {
-    if (nz == 0 || (nx > 0 && tMaxX < tMaxZ - eps)) {
-      i += si;
-      --nx;
-      tMaxX += tDeltaX;
-    } else if (nx == 0 || tMaxZ < tMaxX - eps) {
-      j += sj;
-      --nz;
-      tMaxZ += tDeltaZ;
-    } else {
-      if (!freeAt(i + si, j) || !freeAt(i, j + sj)) return false;
-      i += si;
-      j += sj;
-      --nx;
-      --nz;
-      tMaxX += tDeltaX;
-      tMaxZ += tDeltaZ;
-    }
-    if (!freeAt(i, j)) return false;
-  }
-  return true;
+  return detail::segmentCellsFree((a.x - originX_) / cellSize_ - 0.5f, (a.y - originZ_) / cellSize_ - 0.5f,
+                                  (b.x - originX_) / cellSize_ - 0.5f, (b.y - originZ_) / cellSize_ - 0.5f, g.width,
+                                  g.depth, freeAt);
 }
 
 bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const {
