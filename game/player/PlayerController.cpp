@@ -588,6 +588,8 @@ engine::Routine PlayerController::SellsInstrument() {
       } else {
         const ObjectRef sold =
             world().instantiate(Instrument[static_cast<std::size_t>(kind)], Player.position() + Vec3{0, 3, 0});
+        // The copy only shows the sale: it must not be picked up again on its way.
+        if (engine::GameObject* copy = sold.get()) stopContacts(*copy);
         world().tweens().jump(sold, SellsPosition.position(), 3, 1, 0.3f);
         world().destroy(sold, 0.4f);
       }

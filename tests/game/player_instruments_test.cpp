@@ -1,6 +1,8 @@
 // Instrument production after a prank and the sale of instruments in the selling area.
 #include <gtest/gtest.h>
 
+#include "engine/physics_components.h"
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -91,6 +93,9 @@ TEST(PlayerInstruments, SellingFiveInstruments) {
       EXPECT_EQ(f.pc().InstrumentValue, 5 - sold);
       EXPECT_EQ(f.pc().CurrentdollerValue, money);
       EXPECT_EQ(instrumentNames(f).back(), "inst" + std::to_string(kind));
+      // The copy that shows the sale takes no contacts, so it cannot be collected again.
+      for (engine::ObjectRef o : f.t.world.findWithTag("instrument"))
+        EXPECT_FALSE(o.getComponent<engine::Collider>()->enabled());
     }
     ASSERT_EQ(sold, 5);
     for (std::size_t i = 1; i < saleFrames.size(); ++i) EXPECT_EQ(saleFrames[i] - saleFrames[i - 1], 2u);
