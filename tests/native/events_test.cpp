@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +21,7 @@ using native::EventFile;
 
 class NativeEvents : public ::testing::Test {
  protected:
-  NativeEvents() {
-    std::string pattern = (fs::temp_directory_path() / "caper-events-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-    dir = pattern;
-  }
-  ~NativeEvents() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  NativeEvents() : scratch("caper-events"), dir(scratch.path()) {}
   static std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream out;
@@ -35,6 +29,7 @@ class NativeEvents : public ::testing::Test {
     return out.str();
   }
 
+  testing_support::ScratchDir scratch;
   fs::path dir;
 };
 

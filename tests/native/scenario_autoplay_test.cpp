@@ -2,6 +2,8 @@
 // taps alone, and `caper play` reports each purchase and a summary.
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,22 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "caper-autoplay-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_support::ScratchDir;
 
 TEST(ScenarioAutoplayTest, ReachesZoneThirteenFromAnEmptyStore) {
   ScratchDir dir;

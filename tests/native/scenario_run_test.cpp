@@ -2,6 +2,8 @@
 // exit statuses 0/1/2 with their messages, the output lines, seeds, stores and relaunches.
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,22 +68,7 @@ std::string probe(const std::string& steps, const std::string& extra = "") {
   return R"({"scene": ")" + std::string(CAPER_SOURCE_DIR) + "/" + kProbe + "\"" + extra + R"(, "steps": )" + steps + "}";
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "caper-scenario-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_support::ScratchDir;
 
 TEST(ScenarioRunTest, PrintWritesOneCompactLinePerStep) {
   Outcome r = run(yard(R"([{"frames": 3}, {"print": ["#Goal.position", "scene", "count.coin"]}, {"wait": 0.5},

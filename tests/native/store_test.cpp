@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,23 +26,7 @@ namespace {
 using native::FileSettingsStore;
 using Values = std::map<std::string, int, std::less<>>;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "caper-store-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_support::ScratchDir;
 
 std::string readText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
