@@ -24,6 +24,12 @@ class Collider : public Component {
   float height = 2.0f;
   bool isTrigger = false;
 
+  Collider() = default;
+  // A copy has the same shape but a proxy of its own, made when it wakes.
+  Collider(const Collider& o)
+      : Component(o), shape(o.shape), center(o.center), size(o.size), radius(o.radius), height(o.height),
+        isTrigger(o.isTrigger) {}
+
   void wake() override;
   void onEnable() override;
   void onDisable() override;
@@ -38,6 +44,9 @@ class Collider : public Component {
   friend class PhysicsBridge;
   std::optional<physics::ProxyId> proxy_;
   std::uint64_t poseStamp_ = ~std::uint64_t{0};  // the object's pose version last sent to physics
+  // What the proxy was last told, so the step need not ask the physics layer.
+  bool proxyOn_ = false;
+  physics::BodyType proxyBody_ = physics::BodyType::None;
 };
 
 // Without a Rigidbody a collider is static scenery, unless its object has a NavAgent: an

@@ -60,14 +60,16 @@ physics::BodyType bodyOf(const GameObject& o) {
 
 void PhysicsBridge::add(Collider& c) {
   if (c.proxy_) return;
-  physics::ProxyId id = physics_->add(c.desc(), bodyOf(c.object()));
+  c.proxyBody_ = bodyOf(c.object());
+  physics::ProxyId id = physics_->add(c.desc(), c.proxyBody_);
   c.proxy_ = id;
   byProxy_[id] = &c;
   colliders_.push_back(&c);
   GameObject& o = c.object();
   physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
   c.poseStamp_ = o.poseVersion();
-  physics_->setEnabled(id, c.live());
+  c.proxyOn_ = c.live();
+  physics_->setEnabled(id, c.proxyOn_);
 }
 
 void PhysicsBridge::remove(Collider& c) {
@@ -81,20 +83,24 @@ void PhysicsBridge::remove(Collider& c) {
 void PhysicsBridge::sync(Collider& c) {
   if (!c.proxy_) return;
   bool on = c.live();
-  if (physics_->enabled(*c.proxy_) != on) {
+  if (c.proxyOn_ != on) {
     if (on) {
       GameObject& o = c.object();
       physics_->setPose(*c.proxy_, o.position(), o.rotation(), o.lossyScale());
       c.poseStamp_ = o.poseVersion();
     }
     physics_->setEnabled(*c.proxy_, on);
+    c.proxyOn_ = on;
   }
 }
 
 void PhysicsBridge::syncBody(GameObject& object) {
   physics::BodyType body = bodyOf(object);
   for (Collider* c : object.getComponents<Collider>())
-    if (c->proxy_ && physics_->bodyType(*c->proxy_) != body) physics_->setBodyType(*c->proxy_, body);
+    if (c->proxy_ && c->proxyBody_ != body) {
+      physics_->setBodyType(*c->proxy_, body);
+      c->proxyBody_ = body;
+    }
 }
 
 void PhysicsBridge::syncHierarchy(GameObject& root) {
@@ -109,7 +115,7 @@ void PhysicsBridge::step(float dt) {
   // Poses in, for objects that moved since: the scene is the truth for everything but the
   // motion physics itself makes.
   for (Collider* c : colliders_) {
-    if (!physics_->enabled(*c->proxy_)) continue;
+    if (!c->proxyOn_) continue;
     GameObject& o = c->object();
     std::uint64_t stamp = o.poseVersion();
     if (stamp == c->poseStamp_) continue;
@@ -121,7 +127,7 @@ void PhysicsBridge::step(float dt) {
   // Dynamic bodies' positions out, shifted by their collider's place on the object.
   for (Collider* c : colliders_) {
     physics::ProxyId id = *c->proxy_;
-    if (!physics_->enabled(id) || physics_->bodyType(id) != physics::BodyType::Dynamic) continue;
+    if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);
     if (p == o.position()) continue;
