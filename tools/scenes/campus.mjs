@@ -635,7 +635,8 @@ function templates(b) {
       id, name, tag: 'instrument',
       components: {
         ...look(mesh, color, size),
-        Collider: { shape: 'box', size: [Math.max(size[0], 0.4), size[1], Math.max(size[2], 0.4)] },
+        // A sphere: instruments land in piles, and spheres are the cheapest solids to keep apart.
+        Collider: { shape: 'sphere', radius: Math.max(Math.max(...size) / 2, 0.25) },
         Rigidbody: { isKinematic: false },
       },
     });

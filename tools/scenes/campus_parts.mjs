@@ -76,8 +76,9 @@ export function item(b, parent, tag, [x, z]) {
   return b.obj({
     id: uid(k.name.toLowerCase()), name: k.name, tag, parent, position: [x, 0.2, z],
     components: {
-      ...look(k.mesh, k.color, k.size, [0, -0.16, 0]),
-      Collider: { shape: 'box', size: [0.7, 0.4, 0.7], isTrigger: true },
+      ...look(k.mesh, k.color, k.size, [0, -0.31, 0]),
+      // A sphere trigger: the cheapest shape for the many items that lie about.
+      Collider: { shape: 'sphere', radius: 0.35, isTrigger: true },
       Rigidbody: { isKinematic: false },
       ItemController: { isAlReadyCollected: false },
     },
