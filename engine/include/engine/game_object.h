@@ -83,7 +83,9 @@ class GameObject {
   Vec3 inverseTransformPoint(Vec3 world) const;
 
   ObjectRef parent() const { return parent_; }
-  GameObject* parentObject() const;
+  // Children never outlive their parent (destroying it destroys them first), so the parent's
+  // address stays valid while this object lives.
+  GameObject* parentObject() const { return parentObject_; }
   // Re-parents; keepWorldPose keeps the world position and rotation.
   void setParent(ObjectRef parent, bool keepWorldPose = true);
   const std::vector<ObjectRef>& children() const { return children_; }
@@ -139,6 +141,7 @@ class GameObject {
   }
   std::uint64_t stamp_ = 0;
   ObjectRef parent_;
+  GameObject* parentObject_ = nullptr;
   std::vector<ObjectRef> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -11,8 +11,6 @@ GameObject::GameObject(World& world, ObjectRef self, std::string name, bool isTe
 
 GameObject::~GameObject() = default;
 
-GameObject* GameObject::parentObject() const { return parent_.get(); }
-
 void GameObject::refreshHierarchyActive() {
   const GameObject* p = parentObject();
   hierarchyActive_ = active_ && (!p || p->hierarchyActive_);
@@ -79,6 +77,7 @@ void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
     c.erase(std::remove(c.begin(), c.end(), self_), c.end());
   }
   parent_ = parent;
+  parentObject_ = parent.get();
   // A new parent changes the world pose even when the local one stays.
   touch();
   if (GameObject* p = parent.get()) p->children_.push_back(self_);

@@ -326,7 +326,12 @@ float NavGrid::cellHeight(int ix, int iz) const {
 }
 
 std::size_t NavGrid::walkableCellCount() const {
-  return static_cast<std::size_t>(std::count(walkable_.begin(), walkable_.end(), std::uint8_t{1}));
+  // Counted again only after the grid changed.
+  if (countedVersion_ != version_) {
+    walkableCount_ = static_cast<std::size_t>(std::count(walkable_.begin(), walkable_.end(), std::uint8_t{1}));
+    countedVersion_ = version_;
+  }
+  return walkableCount_;
 }
 
 }  // namespace engine::nav

@@ -224,6 +224,8 @@ class NavGrid {
   std::vector<Carver> carvers_;  // sorted by id
   CarverId nextCarverId_ = 1;
   std::uint64_t version_ = 0;
+  mutable std::uint64_t countedVersion_ = ~std::uint64_t{0};
+  mutable std::size_t walkableCount_ = 0;
   mutable Graph graph_;
 };
 
