@@ -187,6 +187,26 @@ try {
 
   check('no page errors and no console errors', errors.length === 0, errors.slice(0, 5).join(' | '));
 
+  // 5b. A phone can take the GPU away; when it comes back the page starts afresh with progress kept.
+  // What is saved: the page's saved keys (the test removed some behind the game's back above).
+  const saved = await page.evaluate(() => Object.keys(localStorage)
+    .filter((k) => k.startsWith('campuscaper.') && !k.startsWith('campuscaper.corrupt.') && k !== 'campuscaper.events')
+    .map((k) => k.slice('campuscaper.'.length)));
+  const beforeLoss = await state(page);
+  const restarted = page.waitForNavigation({ timeout: 20000 }).then(() => true, () => false);
+  await page.evaluate(() => {
+    const ext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    ext.loseContext();
+    setTimeout(() => ext.restoreContext(), 300);
+  });
+  const cameBack = (await restarted) && (await waitFor(async () => ((await state(page)) || {}).scene === 'campus', 20000));
+  const afterLoss = await state(page);
+  check('a lost GPU context restarts the page with progress kept',
+        !!cameBack && !!beforeLoss && !!afterLoss &&
+          saved.length > 0 && saved.every((k) => afterLoss.store[k] === beforeLoss.store[k]),
+        `restarted ${cameBack}, before ${JSON.stringify(beforeLoss && beforeLoss.store)}, ` +
+          `after ${JSON.stringify(afterLoss && afterLoss.store)}`);
+
   // 6. Scenes that cannot be loaded are reported on the page, saying which and why: a missing
   // one, and a malformed one (the loader's exceptions must be caught, not abort the module).
   for (const [scene, expect] of [['no_such_scene', 'no_such_scene'], ['broken', 'broken.json']]) {

@@ -406,6 +406,10 @@
 
   const flush = () => { if (Module._caper_flush) Module._caper_flush(); };
   window.addEventListener('pagehide', flush);
+  // A phone may take the GPU away (a long pause in the background). Ask for it back and, when
+  // it returns, start the page afresh: progress is already saved, so nothing is lost.
+  canvas.addEventListener('webglcontextlost', (e) => { e.preventDefault(); flush(); }, false);
+  canvas.addEventListener('webglcontextrestored', () => window.location.reload(), false);
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flush(); });
 
   window.Module = {
