@@ -37,5 +37,20 @@ for _ in $(seq 1 100); do
 done
 [ -n "$url" ] || { cat "$log" >&2; echo "web_e2e: the server printed no address" >&2; exit 1; }
 
-echo "== web: end-to-end test on $url" >&2
-node tests/web/e2e.mjs --url "$url" --out "$root/build/web"
+# Every tests/web/e2e*.mjs file is one browser test; each ends with "N passed, M failed".
+passed=0; failed=0; status=0
+for test in tests/web/e2e*.mjs; do
+  echo "== web: $test on $url" >&2
+  out=$(mktemp)
+  node "$test" --url "$url" --out "$root/build/web" | tee "$out" || status=1
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$out" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
+    failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
+  else
+    echo "web_e2e: $test printed no closing count" >&2; failed=$((failed + 1)); status=1
+  fi
+  rm -f "$out"
+done
+echo "browser: $passed passed, $failed failed"
+exit $status

@@ -6,63 +6,21 @@
 // drag moves the player; progress stored in one visit is there after a reload, and a stored
 // value that is not an integer is moved aside. Saves a screenshot of the campus to
 // DIR/e2e-campus.png and prints the measured frame cost. Ends with "N passed, M failed".
-import { chromium } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
+import {
+  parseArgs, check, finish, sleep, waitFor, state, dist, launchBrowser, phoneContext, watchConsole, touchDriver,
+} from './harness.mjs';
 
-function parseArgs(argv) {
-  const opts = { url: '', out: 'build/web', chromium: '/usr/bin/chromium' };
-  for (let i = 0; i < argv.length; i++) {
-    const a = argv[i];
-    if (a === '--url') opts.url = argv[++i];
-    else if (a === '--out') opts.out = argv[++i];
-    else if (a === '--chromium') opts.chromium = argv[++i];
-    else throw new Error(`unknown argument ${a}`);
-  }
-  if (!opts.url) throw new Error('--url is required');
-  return opts;
-}
-
-const opts = parseArgs(process.argv.slice(2));
-const results = [];
-function check(name, ok, detail = '') {
-  results.push({ name, ok });
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-  return ok;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function waitFor(fn, timeoutMs, stepMs = 50) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) return null;
-    await sleep(stepMs);
-  }
-}
-const state = (page) => page.evaluate(() => (window.caper && window.caper.ready ? window.caper.state() : null));
-const dist = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
-
+const opts = parseArgs();
 const errors = [];
 const warnings = [];
 let browser;
 try {
-  browser = await chromium.launch({
-    executablePath: opts.chromium,
-    headless: true,
-    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  const context = await browser.newContext({
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
-  });
+  browser = await launchBrowser(opts);
+  const context = await phoneContext(browser);
   const page = await context.newPage();
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
-    if (m.type() === 'warning') warnings.push(m.text());
-  });
+  watchConsole(page, errors, warnings);
 
   // 1. Start: the loading scene, then the campus.
   await page.goto(opts.url, { waitUntil: 'load' });
@@ -83,9 +41,7 @@ try {
   if (campus) {
     await sleep(500);
     const before = await state(page);
-    const cdp = await context.newCDPSession(page);
-    const touch = (type, x, y) =>
-      cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    const touch = await touchDriver(context, page);
     const x = 195, y = 640;
     await touch('touchStart', x, y);
     for (let i = 1; i <= 8; i++) {
@@ -229,6 +185,4 @@ try {
   if (browser) await browser.close();
 }
 
-const failed = results.filter((r) => !r.ok).length;
-console.log(`${results.length - failed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();
