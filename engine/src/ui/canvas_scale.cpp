@@ -1,0 +1,37 @@
+#include "engine/ui/canvas_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+namespace {
+bool positive(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y) && v.x > 0 && v.y > 0; }
+}  // namespace
+
+float CanvasScale::unitsPerViewPixel(Vec2 viewSize) const {
+  if (!positive(viewSize) || !positive(reference))
+    throw std::invalid_argument("CanvasScale: the view size and the reference size must be finite and positive, got " +
+                                std::to_string(viewSize.x) + " x " + std::to_string(viewSize.y) + " and " +
+                                std::to_string(reference.x) + " x " + std::to_string(reference.y));
+  switch (rule) {
+    case ScaleRule::MatchWidth: return reference.x / viewSize.x;
+    case ScaleRule::MatchHeight: return reference.y / viewSize.y;
+    case ScaleRule::ShorterSide: break;
+  }
+  return std::min(reference.x, reference.y) / std::min(viewSize.x, viewSize.y);
+}
+
+Vec2 CanvasScale::canvasSize(Vec2 viewSize) const {
+  float k = unitsPerViewPixel(viewSize);
+  return {viewSize.x * k, viewSize.y * k};
+}
+
+Vec2 CanvasScale::canvasPoint(Vec2 viewPoint, Vec2 viewSize) const {
+  float k = unitsPerViewPixel(viewSize);
+  return {viewPoint.x * k, (viewSize.y - viewPoint.y) * k};
+}
+
+}  // namespace engine
