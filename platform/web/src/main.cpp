@@ -38,6 +38,8 @@ EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
 EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
+// The page's safe-area inset on one side (0 left, 1 right, 2 bottom, 3 top), in CSS pixels.
+EM_JS(double, js_safe_inset, (int side), { return CaperLayout.safeInset(side); });
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
 EM_JS(char*, js_start_scene, (), {
   var name = CaperPage.startScene();
@@ -193,17 +195,26 @@ class App {
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
+  // The canvas size by the scene's scale rule, and the safe-area insets in canvas pixels.
   void applyScreenSize(engine::World& world) {
-    float ref = world.ui().referenceWidth();
-    engine::Vec2 size = engine::canvasSize({static_cast<float>(cssW_), static_cast<float>(cssH_)}, ref);
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    engine::CanvasScale scale = world.ui().scale();
+    engine::Vec2 size = scale.canvasSize(view);
+    float k = scale.unitsPerViewPixel(view);
+    auto inset = [&](int side) {
+      double v = js_safe_inset(side);
+      return std::isfinite(v) && v > 0 ? static_cast<float>(v) * k : 0.0f;
+    };
+    engine::SafeInsets insets{inset(0), inset(1), inset(2), inset(3)};
     world.ui().setScreenSize(size);
+    // Insets a tiny window cannot hold are left out rather than stop the game.
+    if (insets.left + insets.right < size.x && insets.bottom + insets.top < size.y) world.ui().setSafeInsets(insets);
     hud_.layout(size.x, size.y, static_cast<float>(cssW_) / size.x);
   }
 
   engine::Vec2 toCanvas(double x, double y) {
-    engine::World& world = host_->world();
-    return engine::canvasPoint({static_cast<float>(x), static_cast<float>(y)},
-                               {static_cast<float>(cssW_), static_cast<float>(cssH_)}, world.ui().referenceWidth());
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    return host_->world().ui().scale().canvasPoint({static_cast<float>(x), static_cast<float>(y)}, view);
   }
 
   void touch(int type, const EmscriptenTouchEvent& e) {
