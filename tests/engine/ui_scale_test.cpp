@@ -40,6 +40,10 @@ TEST(UiScaleTest, EachRuleSizesTheCanvasForPortraitAndLandscapeViews) {
     EXPECT_NEAR(corner.y, 0, 0.05f);
     EXPECT_NEAR(s.canvasPoint({0, 0}, c.view).y, size.y, 0.05f);
   }
+  // A cap: a tablet's canvas grows past the reference rather than its buttons past a finger.
+  CanvasScale capped{ScaleRule::ShorterSide, ref, 0.5f};
+  EXPECT_EQ(capped.canvasSize({768, 1024}), (Vec2{1536, 2048}));
+  EXPECT_NEAR(capped.canvasSize({390, 844}).x, 1080, 0.05f) << "a phone is under the cap";
   EXPECT_THROW(CanvasScale{}.canvasSize({0, 10}), std::invalid_argument);
   EXPECT_THROW((CanvasScale{ScaleRule::ShorterSide, {1080, NAN}}.canvasSize({10, 10})), std::invalid_argument);
 }

@@ -1,6 +1,8 @@
 // The campus's heads-up display. The canvas matches the screen's shorter side to 1080 pixels,
 // so buttons keep their size whichever way the phone is held: a portrait phone's canvas is
-// 1080 wide and 1440 to 2340 tall, a landscape one 1080 tall and 1440 to 2340 wide.
+// 1080 wide and about 2340 tall, a landscape one 1080 tall and about 2340 wide. Screens whose
+// shorter side passes 540 CSS pixels (tablets, desktops) keep half a CSS pixel per canvas
+// pixel and get a larger canvas, so their buttons stay finger-sized and the world shows more.
 //
 // Everything is anchored to a corner or an edge of the safe area (inside notches and home
 // bars). The player stands at the middle of the screen, a little below centre (about 46 % of
@@ -20,7 +22,7 @@ function el(b, id, name, parent, rect, components = {}, { active, scale } = {}) 
 }
 
 export function hud(b) {
-  b.obj({ id: 'hud', name: 'HUD', components: { Canvas: { referenceWidth: 1080, referenceHeight: 1920, scaleRule: 'shorter' } } });
+  b.obj({ id: 'hud', name: 'HUD', components: { Canvas: { referenceWidth: 1080, referenceHeight: 1920, scaleRule: 'shorter', maxViewPixelsPerUnit: 0.5 } } });
 
   // The joystick takes presses anywhere nothing else does: it is the lowest element and
   // covers the whole screen, so the thumb may start a drag wherever it rests.
@@ -104,11 +106,13 @@ export function hud(b) {
   }
   ui(b, 'btn_crossed', 'Crossed_BTN', 'option_panel', { size: [85, 85], pos: [375, 35] }, image('btn_crossed', '#868e96'), { active: false, scale: 2 });
 
-  // Above the first panel on the right, so both work when a student stands by the urin
-  // kick's target, and clear of the player in the middle.
-  el(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [420, 300], anchor: [1, 0], pos: [-230, 530] }, image('panel_pranks', '#1f2a44'), { active: false });
+  // Apart from the first panel, so both work when a student stands by the urin kick's
+  // target, and clear of the player in the middle: above it on the right in portrait, in the
+  // bottom-left corner in landscape (the right-hand column takes the right side there).
+  el(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [380, 300], anchor: [1, 0], pos: [-210, 530], land: { anchor: [0, 0], pos: [210, 190] } },
+    image('panel_pranks', '#1f2a44'), { active: false });
   ui(b, 'btn_urin_kick', 'Urin_Kick_BTN', 'option_panel2', { size: [85, 85], pos: [0, 35] }, { ...image('btn_urin_kick', '#63e6be'), ...onClick(pc, 'UrinKick') }, { scale: 2 });
-  ui(b, 'btn_urin_kick_label', 'UrinKickLabel', 'option_panel2', { size: [300, 44], pos: [0, -106], raycast: false }, label('Kick!', 34));
+  ui(b, 'btn_urin_kick_label', 'UrinKickLabel', 'option_panel2', { size: [280, 44], pos: [0, -106], raycast: false }, label('Kick!', 34));
 
   // The upgrade shop, opened by standing at the kiosk: at the bottom under the thumb, below
   // the player (bottom-left in landscape). A lock button is the buy button: it goes once its

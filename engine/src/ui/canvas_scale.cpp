@@ -16,12 +16,14 @@ float CanvasScale::unitsPerViewPixel(Vec2 viewSize) const {
     throw std::invalid_argument("CanvasScale: the view size and the reference size must be finite and positive, got " +
                                 std::to_string(viewSize.x) + " x " + std::to_string(viewSize.y) + " and " +
                                 std::to_string(reference.x) + " x " + std::to_string(reference.y));
+  float k = 0;
   switch (rule) {
-    case ScaleRule::MatchWidth: return reference.x / viewSize.x;
-    case ScaleRule::MatchHeight: return reference.y / viewSize.y;
-    case ScaleRule::ShorterSide: break;
+    case ScaleRule::MatchWidth: k = reference.x / viewSize.x; break;
+    case ScaleRule::MatchHeight: k = reference.y / viewSize.y; break;
+    case ScaleRule::ShorterSide: k = std::min(reference.x, reference.y) / std::min(viewSize.x, viewSize.y); break;
   }
-  return std::min(reference.x, reference.y) / std::min(viewSize.x, viewSize.y);
+  if (std::isfinite(maxViewPixelsPerUnit) && maxViewPixelsPerUnit > 0) k = std::max(k, 1 / maxViewPixelsPerUnit);
+  return k;
 }
 
 Vec2 CanvasScale::canvasSize(Vec2 viewSize) const {

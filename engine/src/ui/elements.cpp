@@ -9,7 +9,8 @@ namespace engine {
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("referenceWidth", &Canvas::referenceWidth)
       .field("referenceHeight", &Canvas::referenceHeight)
-      .field("scaleRule", &Canvas::scaleRule);
+      .field("scaleRule", &Canvas::scaleRule)
+      .field("maxViewPixelsPerUnit", &Canvas::maxViewPixelsPerUnit);
 }
 CAPER_REGISTER_COMPONENT(Canvas)
 

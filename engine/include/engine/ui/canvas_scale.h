@@ -4,6 +4,8 @@
 //  - match height: the canvas is always referenceHeight tall;
 //  - shorter side: the view's shorter side spans the shorter of the two reference sides, so a
 //    phone held either way shows buttons of the same size.
+// A cap on view pixels per canvas pixel keeps elements from growing past a finger's size on
+// large screens (tablets, desktops): those get a larger canvas and show more of the world.
 #pragma once
 
 #include <utility>
@@ -23,6 +25,7 @@ struct EnumNames<ScaleRule> {
 struct CanvasScale {
   ScaleRule rule = ScaleRule::MatchWidth;
   Vec2 reference{1080, 1920};
+  float maxViewPixelsPerUnit = 0;  // 0: no cap
 
   // Canvas pixels per view pixel. Throws std::invalid_argument unless the view size and the
   // reference are finite and positive.

@@ -34,8 +34,9 @@ class Canvas : public Component {
   float referenceWidth = 1080;
   float referenceHeight = 1920;
   ScaleRule scaleRule = ScaleRule::MatchWidth;
+  float maxViewPixelsPerUnit = 0;  // see CanvasScale; 0 for no cap
 
-  CanvasScale scale() const { return {scaleRule, {referenceWidth, referenceHeight}}; }
+  CanvasScale scale() const { return {scaleRule, {referenceWidth, referenceHeight}, maxViewPixelsPerUnit}; }
   void wake() override;
   void onDestroy() override;
 };
