@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio_sync.h"
+#include "feedback_dom.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -178,6 +179,7 @@ class App {
 
   void sceneLoaded(engine::World& world) {
     hud_.clear();
+    feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
   }
@@ -227,7 +229,10 @@ class App {
       switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); break;
         case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHEND:
+          feedback_.tapAt(host_->world(), p);
+          touches_.up(id, p);
+          break;
         default: touches_.cancel(id, p); break;
       }
     }
@@ -243,6 +248,7 @@ class App {
       touches_.move(kMouseFinger, p);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
       mouseDown_ = false;
+      feedback_.tapAt(host_->world(), p);
       touches_.up(kMouseFinger, p);
     }
   }
@@ -302,7 +308,16 @@ class App {
     for (engine::GameObject* o : labelled_)
       if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
         labels_.push_back(std::move(*l));
-    hud_.sync(web::collectHud(world), labels_);
+    std::vector<web::HudElement> hud = web::collectHud(world);
+    // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
+    std::vector<engine::ObjectRef> shaken;
+    std::vector<web::Cue> cues = feedback_.afterFrame(world, shaken);
+    for (web::HudElement& e : hud)
+      if (engine::UiRect* r = e.object.getComponent<engine::UiRect>(); r && r->raycastTarget)
+        e.poor = !feedback_.affordable(*e.object.get());
+    hud_.sync(hud, labels_);
+    for (engine::ObjectRef o : shaken) hud_.shake(o);
+    feedbackDom_.present(cues, feedback_.hints(world), static_cast<float>(cssW_) / screen.x, screen.y);
     audio_.sync(world);
   }
 
@@ -315,6 +330,8 @@ class App {
   web::Renderer renderer_;
   web::HudDom hud_;
   web::AudioSync audio_;
+  web::FeedbackWatch feedback_;
+  web::FeedbackDom feedbackDom_;
   web::SceneDrawBuilder drawBuilder_;
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
