@@ -153,6 +153,8 @@ class App {
         engine::Vec3 p = players.front().position();
         j["player"] = {p.x, p.y, p.z};
       }
+      // Where the middle of the player's body shows, in CSS pixels from the top-left.
+      if (playerScreen_) j["playerScreen"] = {std::round(playerScreen_->x * 10) / 10, std::round(playerScreen_->y * 10) / 10};
     }
     nlohmann::json store = nlohmann::json::object();
     for (auto& [key, value] : store_.all()) store[key] = value;
@@ -308,6 +310,13 @@ class App {
     for (engine::GameObject* o : labelled_)
       if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
         labels_.push_back(std::move(*l));
+    playerScreen_.reset();
+    if (cam) {
+      auto players = world.findWithTag("Player");
+      if (!players.empty())
+        if (auto p = web::projectToScreen(view.view, view.proj, players.front().position() + engine::Vec3{0, 0.9f, 0}, screen))
+          playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
+    }
     std::vector<web::HudElement> hud = web::collectHud(world);
     // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
     std::vector<engine::ObjectRef> shaken;
@@ -336,6 +345,7 @@ class App {
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
   std::vector<web::WorldLabel> labels_;
+  std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;
   double last_ = 0, fpsWindow_ = 0, fps_ = 0, cpuMs_ = 0;
