@@ -186,8 +186,13 @@ TEST_F(NativeStore, CreatesItsFolderAndReportsWriteFailures) {
 }
 
 TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
-  struct Case { const char* content; const char* problem; };
+  struct Case { std::string content; const char* problem; };
+  const std::string deep = "{\"Money\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string huge = "{\"Money\":\"" + std::string(1 << 20, 'x') + "\"}";
   const Case cases[] = {
+      {deep, "not valid JSON: line 1, column 73: nested deeper than 64 levels"},
+      {"{\"Money\": 1e400}", "not valid JSON: line 1, column 11: the number 1e400 is too large for a double (at Money)"},
+      {huge, "key \"Money\" holds \"xxxx"},
       {"{\"Money\": 12", "not valid JSON: parse error at line 1, column 13"},
       {"", "not valid JSON"},
       {"{\"Money\": 1}\n{\"Inst\": 2}", "not valid JSON"},
@@ -207,7 +212,7 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
       {"{\"\xFF\": 1}", "not valid JSON"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.content);
+    SCOPED_TRACE(c.content.substr(0, 80));
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
     writeText(file, c.content);
@@ -217,6 +222,8 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
       EXPECT_NE(store.loadError().find(file.string() + ": "), std::string::npos) << store.loadError();
       EXPECT_NE(store.loadError().find(c.problem), std::string::npos) << store.loadError();
       EXPECT_NE(store.loadError().find("kept aside as " + aside.string()), std::string::npos) << store.loadError();
+      // The message quotes the start of the value, never the whole of a huge one.
+      EXPECT_LT(store.loadError().size(), 400u) << store.loadError().substr(0, 400);
       EXPECT_EQ(store.keptAsidePath(), aside);
       EXPECT_TRUE(store.all().empty());
       store.setInt("Money", 50);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "native/data_dir.h"
 #include "native/posix_io.h"
 
@@ -31,7 +32,7 @@ fs::path folderOf(const fs::path& file) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
-std::string jsonQuoted(const std::string& key) { return nlohmann::json(key).dump(); }
+std::string jsonQuoted(const std::string& key) { return engine::shortened(nlohmann::json(key).dump()); }
 
 // Reads the whole file. Returns 0 or an errno (ENOENT when there is no file).
 int readFile(const fs::path& file, std::string& out) {
@@ -65,10 +66,13 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
     }
     return true;
   };
+  // Depth and number range first: a deeply nested file would overflow the stack in the
+  // parser's callbacks, and 1e400 would escape as an exception.
+  if (auto problem = engine::scanJsonText(text)) return "not valid JSON: " + problem->text();
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text, noteKeys);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     // Drop the library's "[json.exception.parse_error.N] " prefix.
     std::string what = e.what();
     if (auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos) {
@@ -87,7 +91,8 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
       const auto v = value.get<std::int64_t>();
       if (v < INT_MIN || v > INT_MAX) return "key " + jsonQuoted(key) + " holds " + value.dump() + ", outside the 32-bit range";
     } else {
-      return "key " + jsonQuoted(key) + " holds " + value.dump() + ", not an integer";
+      // Only the start of the value: a file holding a huge string must not flood the log.
+      return "key " + jsonQuoted(key) + " holds " + engine::shortened(value.dump()) + ", not an integer";
     }
     values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
   }

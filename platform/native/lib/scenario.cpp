@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/json_text.h"
 #include "engine/ui/ui_system.h"
 #include "native/scenario_files.h"
 #include "native/scenario_joystick.h"
@@ -462,23 +463,10 @@ const char* verbName(Step::Verb verb) {
 }
 
 Scenario parseScenario(std::string_view text) {
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-    throw ScenarioError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": malformed JSON: " + what);
-  }
+  engine::JsonTextProblem problem;
+  std::optional<Json> parsed = engine::readJsonText(text, problem);
+  if (!parsed) throw ScenarioError(problem.text());
+  const Json& root = *parsed;
   if (!root.is_object()) throw ScenarioError("expected a JSON object with \"steps\", found " + describeJson(root));
   static const std::set<std::string> known = {"scene", "seed", "fps", "screen", "store", "steps"};
   for (auto& [key, value] : root.items())

@@ -45,9 +45,8 @@ void Session::openStore() {
   }
   auto file = std::make_unique<FileSettingsStore>(*options_.storeFile);
   if (!file->loadError().empty() && options_.warnings) {
-    *options_.warnings << "caper: settings file " << file->path().string() << ": " << file->loadError();
-    if (!file->keptAsidePath().empty()) *options_.warnings << "; kept aside as " << file->keptAsidePath().string();
-    *options_.warnings << "; starting with an empty store\n";
+    // The store's message names the file, the problem and where the file was kept.
+    *options_.warnings << "caper: settings file " << file->loadError() << "\n";
   }
   store_ = std::move(file);
 }
