@@ -54,7 +54,8 @@ int readFile(const fs::path& file, std::string& out) {
   return result;
 }
 
-// Parses `text` into `values`. Returns an empty string or what is wrong with it.
+}  // namespace
+
 std::string parseSettings(const std::string& text, std::map<std::string, int, std::less<>>& values) {
   std::set<std::string, std::less<>> seen;
   std::string duplicate;
@@ -98,6 +99,8 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
   }
   return {};
 }
+
+namespace {
 
 // Renames `from` to `to` unless `to` exists. Returns 0 or an errno (EEXIST when taken).
 int renameNoReplace(const fs::path& from, const fs::path& to) {

@@ -53,8 +53,8 @@ std::uint64_t parseSeed(const std::string& text) {
 double parseSeconds(const std::string& text) {
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
-    throw UsageError{"--seconds: expected a number of seconds from 0, got \"" + text + "\""};
+  if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0 && v <= native::kMaxScenarioSeconds))
+    throw UsageError{"--seconds: expected a number of seconds from 0 to 1000000, got \"" + text + "\""};
   return v;
 }
 

@@ -77,6 +77,10 @@ class FileSettingsStore final : public engine::SettingsStore {
   double lastNow_ = 0.0;
 };
 
+// Reads a settings file's text into `values`. Returns an empty string, or what is wrong with
+// it (then `values` may hold part of it).
+std::string parseSettings(const std::string& text, std::map<std::string, int, std::less<>>& values);
+
 // The JSON text the store writes for `values`: one key per line, sorted, with a
 // final newline.
 std::string serializeSettings(const std::map<std::string, int, std::less<>>& values);
