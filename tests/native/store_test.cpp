@@ -169,20 +169,40 @@ TEST_F(NativeStore, CreatesItsFolderAndReportsWriteFailures) {
   writeText(dir.path() / "blocker", "x");
   const fs::path blocked = dir.path() / "blocker" / "settings.json";
   FileSettingsStore store(blocked);
+  std::vector<std::string> warnings;
+  store.setWarningSink([&](const std::string& line) { warnings.push_back(line); });
   store.setInt("Money", 3);
   store.tick(0.0);
+  store.setInt("Inst", 4);
+  store.tick(1.0);  // fails again: said once for the whole run of failures
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("progress cannot be saved: " + blocked.string() + ": cannot create folder"),
+            std::string::npos) << warnings[0];
+  EXPECT_EQ(store.unsavedKeys(), (std::set<std::string, std::less<>>{"Inst", "Money"}));
+  EXPECT_EQ(store.unsavedReason(), store.writeError());
   EXPECT_TRUE(store.dirty());
   EXPECT_NE(store.writeError().find(blocked.string()), std::string::npos) << store.writeError();
   EXPECT_NE(store.writeError().find("cannot create folder"), std::string::npos) << store.writeError();
 
   // Once the way is clear the next attempt, a second later, succeeds.
   fs::remove(dir.path() / "blocker");
-  store.tick(0.5);
+  store.tick(1.5);
   EXPECT_FALSE(fs::exists(blocked));
-  store.tick(1.0);
+  store.tick(2.0);
   EXPECT_FALSE(store.dirty());
   EXPECT_TRUE(store.writeError().empty());
+  EXPECT_EQ(store.unsavedReason(), "");
+  EXPECT_TRUE(store.unsavedKeys().empty());
   EXPECT_EQ(readValues(blocked).at("Money"), 3);
+  EXPECT_EQ(readValues(blocked).at("Inst"), 4);
+
+  // A later failure, after a success, is said again.
+  fs::remove(blocked);
+  fs::create_directories(blocked);  // a folder where the file goes: the rename fails
+  store.setInt("Money", 5);
+  store.flush();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[1].find("cannot rename"), std::string::npos) << warnings[1];
 }
 
 TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
@@ -232,6 +252,22 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(readText(aside), c.content);
     EXPECT_EQ(readValues(file), (Values{{"Money", 50}}));
   }
+}
+
+TEST_F(NativeStore, ASymlinkedFileStaysALinkAndItsTargetIsUpdated) {
+  fs::create_directories(dir.path() / "elsewhere");
+  writeText(dir.path() / "elsewhere" / "real.json", "{\"Money\": 1}");
+  fs::create_symlink(fs::path("elsewhere") / "real.json", file);
+  {
+    FileSettingsStore store(file);
+    EXPECT_EQ(store.getInt("Money"), 1);
+    store.setInt("Money", 2);
+    store.flush();
+    EXPECT_EQ(store.writeError(), "");
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(readValues(dir.path() / "elsewhere" / "real.json").at("Money"), 2);
+  EXPECT_EQ(namesIn(dir.path() / "elsewhere"), std::vector<std::string>{"real.json"});
 }
 
 TEST_F(NativeStore, EachCorruptFileTakesTheLowestFreeNumber) {

@@ -102,6 +102,20 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
 
 namespace {
 
+// Where a write must land: `file` itself, or, when it is a symbolic link, the file the link
+// chain ends at, so the link stays a link (the user keeps settings elsewhere on purpose).
+fs::path writeTarget(const fs::path& file) {
+  fs::path at = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) return at;
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) return at;
+    at = next.is_absolute() ? next : folderOf(at) / next;
+  }
+  return at;
+}
+
 // Renames `from` to `to` unless `to` exists. Returns 0 or an errno (EEXIST when taken).
 int renameNoReplace(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -174,9 +188,10 @@ void FileSettingsStore::keepAside(const std::string& problem) {
 }
 
 void FileSettingsStore::removeStaleTemporaries() const {
-  const std::string prefix = file_.filename().string() + ".tmp-";
+  const fs::path target = writeTarget(file_);
+  const std::string prefix = target.filename().string() + ".tmp-";
   std::error_code ec;
-  for (fs::directory_iterator it(folderOf(file_), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string digits = name.substr(prefix.size());
@@ -206,6 +221,7 @@ void FileSettingsStore::setInt(std::string_view key, int value) {
   } else {
     return;
   }
+  unsavedKeys_.emplace(key);
   dirty_ = true;
 }
 
@@ -238,21 +254,36 @@ void FileSettingsStore::flush() {
 
 fs::path FileSettingsStore::defaultPath() { return dataDir() / "settings.json"; }
 
+std::string FileSettingsStore::unsavedReason() const {
+  if (!writable_) return loadError_;
+  if (!dirty_) return {};
+  return writeError_.empty() ? file_.string() + ": changes not written yet" : writeError_;
+}
+
 void FileSettingsStore::write() {
   const std::string text = serializeSettings(values_);
-  const fs::path folder = folderOf(file_);
+  const fs::path target = writeTarget(file_);
+  const fs::path folder = folderOf(target);
+  // The first failure of a run is said once; the changes stay pending for the next attempt.
+  auto report = [&] {
+    if (warned_ || !warn_) return;
+    warned_ = true;
+    warn_("progress cannot be saved: " + writeError_ + "; the game keeps it and tries again");
+  };
   auto fail = [&](const std::string& step, int err) {
     writeError_ = file_.string() + ": " + step + ": " + errnoText(err);
+    report();
   };
 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     writeError_ = file_.string() + ": cannot create folder " + folder.string() + ": " + ec.message();
+    report();
     return;
   }
 
-  fs::path temporary = file_;
+  fs::path temporary = target;
   temporary += ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -276,7 +307,7 @@ void FileSettingsStore::write() {
     err = errno;
     step = "cannot close " + temporary.string();
   }
-  if (err == 0 && std::rename(temporary.c_str(), file_.c_str()) != 0) {
+  if (err == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
     err = errno;
     step = "cannot rename " + temporary.string() + " over it";
   }
@@ -288,7 +319,9 @@ void FileSettingsStore::write() {
 
   // The new file is in place; syncing the folder makes the rename itself durable.
   dirty_ = false;
+  unsavedKeys_.clear();
   writeError_.clear();
+  warned_ = false;
   reached(WriteStage::Renamed);
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) {

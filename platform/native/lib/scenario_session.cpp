@@ -48,6 +48,8 @@ void Session::openStore() {
     // The store's message names the file, the problem and where the file was kept.
     *options_.warnings << "caper: settings file " << file->loadError() << "\n";
   }
+  if (options_.warnings)
+    file->setWarningSink([out = options_.warnings](const std::string& line) { *out << "caper: " << line << "\n"; });
   store_ = std::move(file);
 }
 
