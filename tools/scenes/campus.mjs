@@ -522,7 +522,9 @@ function templates(b) {
         ...look(mesh, color, size),
         // A sphere: instruments land in piles, and spheres are the cheapest solids to keep apart.
         Collider: { shape: 'sphere', radius: Math.max(Math.max(...size) / 2, 0.25) },
-        Rigidbody: { isKinematic: false },
+        // Made 3 m above the victim, a batch bursts out and lands 0.5 to 1.5 m around them,
+        // bouncing twice before it rests.
+        Rigidbody: { isKinematic: false, launchSpeed: 2, bounce: 0.35 },
       },
     });
   }
