@@ -376,6 +376,44 @@ TEST(CampusTest, EveryPickupAndCharacterCanBeWalkedTo) {
   }
 }
 
+// After a long wander with every room open, a prank leaves each victim where it has got to
+// (never snapped back across the campus to where it started) and turns it to the camera's
+// side for a slap, away from it for a kick.
+TEST(CampusTest, APrankMovesAWanderedVictimAtMostAStep) {
+  Campus c(boughtUpTo(kLastZone), 2);
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  std::vector<ObjectRef> victims = c.t.world.findWithTag("ai");
+  ASSERT_EQ(victims.size(), 8u);
+  std::vector<Vec3> posts;
+  for (ObjectRef v : victims) posts.push_back(v.position());
+  c.place({-20, 0, -4});  // in the plaza's corner, out of the crowd's way
+  c.t.seconds(240);
+
+  float farthest = 0;
+  for (std::size_t i = 0; i < victims.size(); ++i) {
+    ObjectRef v = victims[i];
+    SCOPED_TRACE(v.get()->name());
+    const Vec3 wandered = v.position();
+    farthest = std::max(farthest, std::hypot(wandered.x - posts[i].x, wandered.z - posts[i].z));
+    c.place({wandered.x, 0, wandered.z - 0.3f});
+    c.t.frames(3);
+    ASSERT_TRUE(c.named("OptionPanel").get()->activeSelf());
+    const bool slap = i % 2 == 0;
+    ASSERT_EQ(c.t.world.ui().tapElement(c.named(slap ? "Slap_BTN" : "Kick_BTN")), engine::UiSystem::TapOutcome::Tapped);
+    c.t.frames(2);
+    ASSERT_EQ(v.getComponent<engine::Animator>()->getInteger("aiIndex"), slap ? 1 : 2);
+    const Vec3 placed = v.position();
+    EXPECT_LT(std::hypot(placed.x - wandered.x, placed.z - wandered.z), 0.75f)
+        << "from " << wandered.x << ", " << wandered.z << " to " << placed.x << ", " << placed.z;
+    const Vec3 f = v.get()->forward();
+    const float heading = std::atan2(f.x, f.z) * engine::kRadToDeg;
+    EXPECT_LT(std::fabs(engine::deltaAngle(heading, slap ? 180.0f : 0.0f)), 3.0f) << "heading " << heading;
+    c.t.seconds(3);  // the prank ends before the next one
+  }
+  EXPECT_GT(farthest, 8.0f) << "the victims wandered off their posts";
+}
+
 // The arrow stays on the ground at the player's feet wherever the player goes and turns to
 // the next pad; it lies flat.
 TEST(CampusTest, DirectionArrowLiesAtThePlayersFeetAndPointsAtTheNextPad) {
