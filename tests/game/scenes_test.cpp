@@ -22,6 +22,7 @@
 #include "native/scenario_joystick.h"
 #include "native/scenario_session.h"
 #include "player/PlayerController.h"
+#include "world/ItemController.h"
 #include "world/UnlockAreaScripts.h"
 #include "support/test_world.h"
 
@@ -374,6 +375,86 @@ TEST(CampusTest, EveryPickupAndCharacterCanBeWalkedTo) {
     const float gap = std::hypot(path.back().x - p.x, path.back().z - p.z);
     EXPECT_LT(gap, 0.7f) << what << " at " << p.x << ", " << p.z << " lies " << gap << " m from where the player can stand";
   }
+}
+
+// The lost items: more of each kind than the largest task target (wallets up to 79, mobiles
+// up to 119, watches up to 149), each a distinct spot, in the plaza and every room so that
+// they open with the zones, and lying still where they were put.
+TEST(CampusTest, EnoughLostItemsOfEachKindLieInThePlazaAndEveryRoom) {
+  Campus c(boughtUpTo(kLastZone));
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  // The room an object belongs to: the zone whose area holds it, or 1 for the plaza.
+  auto roomOf = [&](ObjectRef o) {
+    for (ObjectRef up = o.get()->parent(); up.alive(); up = up.get()->parent())
+      for (int zone = kFirstZone; zone <= kLastZone; ++zone)
+        if (up.get()->name() == "Zone" + std::to_string(zone) + "Area") return zone;
+    return 1;
+  };
+  // Each room's floor: the walkable region the room's items must lie on.
+  std::map<int, std::pair<Vec3, engine::Vec2>> floors;
+  for (engine::NavRegion* r : c.t.world.findComponents<engine::NavRegion>()) {
+    const Vec3 at = r->object().position();
+    for (int zone = kFirstZone; zone <= kLastZone; ++zone) {
+      const Vec3 centre = c.named("Zone" + std::to_string(zone) + "Area").position();
+      if (std::hypot(centre.x - at.x, centre.z - at.z) < 0.01f) floors[zone] = {at, r->size};
+    }
+    if (std::fabs(kPlayerStart.x - at.x) < r->size.x / 2 && std::fabs(kPlayerStart.z - at.z) < r->size.y / 2)
+      floors[1] = {at, r->size};
+  }
+  ASSERT_EQ(floors.size(), 13u);
+
+  const std::map<std::string, int> largestTarget = {{"cw", 79}, {"cm", 119}, {"cwatch", 149}};
+  std::vector<Vec3> spots;
+  std::map<int, std::map<std::string, int>> perRoom;
+  std::map<std::string, std::vector<std::pair<ObjectRef, float>>> heights;
+  for (const auto& [tag, target] : largestTarget) {
+    std::vector<ObjectRef> items = c.t.world.findWithTag(tag);
+    EXPECT_GE(items.size(), static_cast<std::size_t>(target)) << tag;
+    for (ObjectRef o : items) {
+      SCOPED_TRACE(tag + " " + o.get()->name());
+      ASSERT_NE(o.getComponent<game::ItemController>(), nullptr);
+      auto* trigger = o.getComponent<engine::Collider>();
+      ASSERT_NE(trigger, nullptr);
+      EXPECT_TRUE(trigger->isTrigger);
+      ASSERT_NE(o.getComponent<engine::Rigidbody>(), nullptr);
+      const Vec3 p = o.position();
+      for (const Vec3& q : spots) ASSERT_GT(std::hypot(p.x - q.x, p.z - q.z), 1.0f) << "two items on one spot";
+      spots.push_back(p);
+      const int room = roomOf(o);
+      const auto& [centre, size] = floors.at(room);
+      EXPECT_LT(std::fabs(p.x - centre.x), size.x / 2) << "room " << room;
+      EXPECT_LT(std::fabs(p.z - centre.z), size.y / 2) << "room " << room;
+      ++perRoom[room][tag];
+      heights[tag].emplace_back(o, p.y);
+    }
+  }
+  for (int room = 1; room <= kLastZone; ++room)
+    for (const auto& [tag, target] : largestTarget) EXPECT_GE(perRoom[room][tag], 2) << tag << " in room " << room;
+  // Resting bodies: nothing falls or drifts once the physics runs.
+  c.t.seconds(2);
+  for (const auto& [tag, list] : heights)
+    for (const auto& [o, y] : list) EXPECT_NEAR(o.position().y, y, 0.01f) << tag << " " << o.get()->name();
+}
+
+// Every static solid (walls, borders, furniture, counters) is also cut out of the walkable
+// ground, so the crowd walks round the furniture instead of into it.
+TEST(CampusTest, EverySolidIsCutOutOfTheWalkableGround) {
+  Campus c(boughtUpTo(kLastZone - 1));
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  int solids = 0;
+  for (engine::Collider* col : c.t.world.findComponents<engine::Collider>()) {
+    engine::GameObject& o = col->object();
+    if (col->isTrigger || o.getComponent<engine::Rigidbody>() || !o.activeInHierarchy()) continue;
+    ++solids;
+    EXPECT_NE(o.getComponent<engine::NavObstacle>(), nullptr) << o.name();
+    const Vec3 at = o.position() + col->center;
+    Vec3 hit;
+    EXPECT_FALSE(c.t.world.navigation().samplePosition({at.x, 0, at.z}, 0.1f, -1, hit))
+        << o.name() << " at " << at.x << ", " << at.z << " stands on walkable ground";
+  }
+  EXPECT_GT(solids, 100);
 }
 
 // After a long wander with every room open, a prank leaves each victim where it has got to
