@@ -54,7 +54,7 @@ try {
 
     // The overview, once the heads-up display has a button for it.
     const button = await page.evaluate(() => {
-      const el = [...document.querySelectorAll('#hud .el.btn')].find((e) => /overview/i.test(e.className) && e.style.display !== 'none');
+      const el = [...document.querySelectorAll('#hud .el.btn')].find((e) => /overview|btn_map|btn_view/i.test(e.className) && e.style.display !== 'none');
       if (!el) return null;
       const r = el.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
