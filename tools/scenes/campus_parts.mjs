@@ -16,12 +16,15 @@ export function resetIds() {
 export const look = (mesh, color, size, offset = [0, 0, 0]) => ({ Look: { mesh, color, size, offset } });
 
 // A piece of furniture or scenery standing on the ground. Solid props block the player and
-// are cut out of the walkable ground.
-export function prop(b, parent, name, position, size, color, { mesh = 'box', solid = false, euler } = {}) {
+// are cut out of the walkable ground; obstacles (chairs, benches) are only cut out of the
+// ground, so the crowd walks round them and the player brushes through.
+export function prop(b, parent, name, position, size, color, { mesh = 'box', solid = false, obstacle = false, euler } = {}) {
   const components = look(mesh, color, size, [0, size[1] / 2, 0]);
   if (solid) {
     components.Collider = { shape: 'box', center: [0, size[1] / 2, 0], size };
     components.NavObstacle = {};
+  } else if (obstacle) {
+    components.NavObstacle = { size: [size[0], size[2]] };
   }
   return b.obj({ id: uid(name.toLowerCase().replace(/[^a-z0-9]+/g, '_')), name, parent, position, euler, components });
 }

@@ -19,7 +19,7 @@ function tableWithChairs(b, c, name, [x, z], [w, d], color, chairColor, chairsPe
   prop(b, c, name, [x, 0, z], [w, 0.78, d], color, { solid: true });
   for (let i = 0; i < chairsPerSide; i++) {
     const cx = x - w / 2 + (w / chairsPerSide) * (i + 0.5);
-    for (const side of [-1, 1]) prop(b, c, 'Chair', [cx, 0, z + side * (d / 2 + 0.35)], [0.45, 0.5, 0.45], chairColor);
+    for (const side of [-1, 1]) prop(b, c, 'Chair', [cx, 0, z + side * (d / 2 + 0.35)], [0.45, 0.5, 0.45], chairColor, { obstacle: true });
   }
 }
 
@@ -35,13 +35,13 @@ function courtyard(b, c) {
   b.obj({ id: 'fountain_water', name: 'FountainWater', parent: c, position: [4, 0.72, -4], components: look('cylinder', '#4dabf7', [3, 0.05, 3]) });
   fixture(b, c, 'FountainSpout', [4, 0.7, -4], [0.35, 1.1, 0.35], '#ced4da', 'cylinder');
   for (const [x, z] of [[-9, -10], [9, -10], [9, 9], [-10, 10], [10, 1]]) tree(b, c, [x, 0, z]);
-  for (const [x, z] of [[0, -8], [8, -1], [-4, 4]]) prop(b, c, 'Bench', [x, 0, z], [2, 0.5, 0.6], '#a47148');
+  for (const [x, z] of [[0, -8], [8, -1], [-4, 4]]) prop(b, c, 'Bench', [x, 0, z], [2, 0.5, 0.6], '#a47148', { obstacle: true });
   for (const [x, z] of [[-7, 2], [-7, 7]]) tableWithChairs(b, c, 'PicnicTable', [x, z], [2.2, 1], '#b5835a', '#8d5b3a', 1);
   for (const [x, z] of [[-4, -4], [11.5, -4], [-11.5, -5.5], [5, 11.5]]) {
     prop(b, c, 'LampPost', [x, 0, z], [0.15, 3.2, 0.15], '#343a40', { mesh: 'cylinder', solid: true });
     fixture(b, c, 'Lamp', [x, 3.2, z], [0.45, 0.35, 0.45], '#fff3bf', 'sphere');
   }
-  for (const x of [-3, -1.5]) prop(b, c, 'BikeRack', [x, 0, -12], [1.2, 0.8, 0.15], '#868e96');
+  for (const x of [-3, -1.5]) prop(b, c, 'BikeRack', [x, 0, -12], [1.2, 0.8, 0.15], '#868e96', { obstacle: true });
   marking(b, c, 'FlowerBed', [-6, 0, -9], [4, 1.2], '#f783ac');
   marking(b, c, 'FlowerBed', [6, 0, 10.5], [4, 1.2], '#ffd43b');
   marking(b, c, 'Path', [0, 0, 6], [3, 14], '#d8cbb0');
@@ -90,7 +90,7 @@ function cafeteria(b, c) {
   for (const x of [-8, -4]) {
     for (const z of [-5.5, -1.5, 2.5]) {
       prop(b, c, 'DiningTable', [x, 0, z], [3, 0.78, 1.1], '#dda15e', { solid: true });
-      for (const side of [-1, 1]) prop(b, c, 'DiningBench', [x, 0, z + side * 0.85], [3, 0.45, 0.35], '#b07d48');
+      for (const side of [-1, 1]) prop(b, c, 'DiningBench', [x, 0, z + side * 0.85], [3, 0.45, 0.35], '#b07d48', { obstacle: true });
       [-0.9, 0.9].forEach((dx, i) => fixture(b, c, 'Tray', [x + dx, 0.78, z], [0.5, 0.04, 0.35], trays[(i + Math.round(z)) & 3]));
     }
   }
@@ -136,7 +136,7 @@ function scienceLab(b, c) {
     fixture(b, c, 'Flask', [x - 0.8, 0.9, z], [0.3, 0.4, 0.3], flasks[i], 'sphere');
     fixture(b, c, 'Beaker', [x + 0.3, 0.9, z + 0.2], [0.2, 0.3, 0.2], flasks[(i + 1) & 3], 'cylinder');
     fixture(b, c, 'Microscope', [x + 1.1, 0.9, z - 0.1], [0.2, 0.45, 0.3], '#343a40');
-    for (const dx of [-1, 1]) prop(b, c, 'Stool', [x + dx, 0, z - Math.sign(z) * 0.95], [0.35, 0.6, 0.35], '#495057', { mesh: 'cylinder' });
+    for (const dx of [-1, 1]) prop(b, c, 'Stool', [x + dx, 0, z - Math.sign(z) * 0.95], [0.35, 0.6, 0.35], '#495057', { mesh: 'cylinder', obstacle: true });
   });
   prop(b, c, 'FumeHood', [0, 0, 8.2], [4, 2.2, 1], '#ced4da', { solid: true });
   fixture(b, c, 'FumeHoodGlass', [0, 1, 7.65], [3.6, 0.9, 0.05], '#a5d8ff');
@@ -160,11 +160,11 @@ function musicRoom(b, c) {
   prop(b, c, 'Xylophone', [0, 0, 8], [1.8, 0.8, 0.6], '#d9480f', { solid: true });
   for (const z of [-4.5, -6.5]) {
     for (const x of [-4.5, -3, -1.5, 1.5, 3, 4.5]) {
-      prop(b, c, 'Chair', [x, 0, z], [0.6, 0.9, 0.6], '#5c940d');
-      prop(b, c, 'MusicStand', [x, 0, z + 0.7], [0.5, 1.1, 0.05], '#495057');
+      prop(b, c, 'Chair', [x, 0, z], [0.6, 0.9, 0.6], '#5c940d', { obstacle: true });
+      prop(b, c, 'MusicStand', [x, 0, z + 0.7], [0.5, 1.1, 0.05], '#495057', { obstacle: true });
     }
   }
-  prop(b, c, 'Podium', [0, 0, -2.4], [1, 0.25, 1], '#8d6e63');
+  prop(b, c, 'Podium', [0, 0, -2.4], [1, 0.25, 1], '#8d6e63', { obstacle: true });
   fixture(b, c, 'Stave', [0, 1.1, 8.75], [4, 1, 0.06], '#f8f9fa');
   money(b, c, [[-5, 2], [5, 2], [0, -8], [-6.5, -8], [6.5, -8]], [[-2, 3], [2, -2], [6, 4.5], [-6, 5], [0, 4]]);
 }
@@ -186,7 +186,7 @@ function garden(b, c) {
   prop(b, c, 'Scarecrow', [5.5, 0, -1], [0.3, 1.8, 0.3], '#a47148', { solid: true });
   fixture(b, c, 'ScarecrowArms', [5.5, 1.3, -1], [1.4, 0.12, 0.12], '#a47148');
   fixture(b, c, 'ScarecrowHat', [5.5, 1.8, -1], [0.6, 0.25, 0.6], '#fab005', 'cylinder');
-  prop(b, c, 'GardenBench', [-6, 0, -7.6], [2, 0.5, 0.6], '#a47148');
+  prop(b, c, 'GardenBench', [-6, 0, -7.6], [2, 0.5, 0.6], '#a47148', { obstacle: true });
   money(b, c, [[-7, -3], [-2, -2], [4, -6.5], [6, 0.5], [10, -3], [-1, 5]], [[-6, 4.5], [2, 1], [9.5, -1.5], [-8.5, -8], [2.5, -3]]);
 }
 
@@ -199,7 +199,7 @@ function swimmingPool(b, c) {
   for (const z of [-4, -2, 0]) fixture(b, c, 'LaneLine', [-5, 0.39, z], [10.6, 0.02, 0.08], '#ffffff');
   fixture(b, c, 'DivingBoard', [-11.2, 0.35, -2], [2.4, 0.12, 0.6], '#ffd43b');
   prop(b, c, 'LifeguardChair', [2.2, 0, -5.2], [0.9, 2.4, 0.9], '#e03131', { solid: true });
-  for (const x of [-9, -6, -3, 0]) prop(b, c, 'Lounger', [x, 0, 5.5], [1, 0.4, 2.2], '#ffffff');
+  for (const x of [-9, -6, -3, 0]) prop(b, c, 'Lounger', [x, 0, 5.5], [1, 0.4, 2.2], '#ffffff', { obstacle: true });
   for (const x of [-7.5, -1.5]) {
     prop(b, c, 'UmbrellaPole', [x, 0, 6.6], [0.1, 2.2, 0.1], '#868e96', { mesh: 'cylinder', solid: true });
     fixture(b, c, 'Umbrella', [x, 2.2, 6.6], [2.2, 0.3, 2.2], x < -4 ? '#ff922b' : '#20c997', 'cylinder');
@@ -244,7 +244,7 @@ function computerLab(b, c) {
       b.obj({ id: uid('monitor'), name: 'Monitor', parent: c, position: [x + dx, 0.8, z + 0.3], components: look('box', '#212529', [0.9, 0.6, 0.08], [0, 0.3, 0]) });
       fixture(b, c, 'Screen', [x + dx, 0.88, z + 0.25], [0.78, 0.44, 0.02], '#4dabf7');
       fixture(b, c, 'Keyboard', [x + dx, 0.8, z - 0.25], [0.6, 0.03, 0.2], '#495057');
-      prop(b, c, 'OfficeChair', [x + dx, 0, z - 0.95], [0.5, 0.55, 0.5], '#1c7ed6', { mesh: 'cylinder' });
+      prop(b, c, 'OfficeChair', [x + dx, 0, z - 0.95], [0.5, 0.55, 0.5], '#1c7ed6', { mesh: 'cylinder', obstacle: true });
     }
   };
   for (const x of [5, 10]) for (const z of [4, 0, -4]) desk(x, z);
@@ -268,9 +268,9 @@ function artStudio(b, c) {
   [['#fa5252', -1.2], ['#228be6', -0.4], ['#fab005', 0.4], ['#40c057', 1.2]].forEach(([color, dx]) => fixture(b, c, 'PaintPot', [-8 + dx, 0.8, -3.4], [0.3, 0.3, 0.3], color, 'cylinder'));
   const canvases = ['#ffc9c9', '#a5d8ff', '#b2f2bb', '#ffec99', '#d0bfff'];
   [[4, 6], [7, 6], [10, 6], [4, -5], [7, -5]].forEach(([x, z], i) => {
-    prop(b, c, 'Easel', [x, 0, z], [1, 1.8, 0.2], '#e67700');
+    prop(b, c, 'Easel', [x, 0, z], [1, 1.8, 0.2], '#e67700', { obstacle: true });
     fixture(b, c, 'Canvas', [x, 0.9, z - 0.12], [0.9, 0.7, 0.04], canvases[i]);
-    prop(b, c, 'ArtStool', [x, 0, z - 1], [0.4, 0.6, 0.4], '#495057', { mesh: 'cylinder' });
+    prop(b, c, 'ArtStool', [x, 0, z - 1], [0.4, 0.6, 0.4], '#495057', { mesh: 'cylinder', obstacle: true });
   });
   prop(b, c, 'DryingRack', [11.5, 0, -6.8], [1.2, 1.6, 1.6], '#adb5bd', { solid: true });
   prop(b, c, 'Kiln', [-11.3, 0, 7.3], [1.4, 1.3, 1.4], '#862e9c', { mesh: 'cylinder', solid: true });
