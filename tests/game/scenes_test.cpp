@@ -438,8 +438,9 @@ TEST(CampusTest, EnoughLostItemsOfEachKindLieInThePlazaAndEveryRoom) {
 }
 
 // Every static solid (walls, borders, furniture, counters) is also cut out of the walkable
-// ground, so the crowd walks round the furniture instead of into it.
-TEST(CampusTest, EverySolidIsCutOutOfTheWalkableGround) {
+// ground, and so are the low pieces the player brushes through (chairs, benches, stools), so
+// the crowd walks round the furniture instead of into it.
+TEST(CampusTest, EveryPieceOfFurnitureIsCutOutOfTheWalkableGround) {
   Campus c(boughtUpTo(kLastZone - 1));
   ASSERT_TRUE(c.loaded);
   c.t.frames(2);
@@ -448,13 +449,20 @@ TEST(CampusTest, EverySolidIsCutOutOfTheWalkableGround) {
     engine::GameObject& o = col->object();
     if (col->isTrigger || o.getComponent<engine::Rigidbody>() || !o.activeInHierarchy()) continue;
     ++solids;
-    EXPECT_NE(o.getComponent<engine::NavObstacle>(), nullptr) << o.name();
-    const Vec3 at = o.position() + col->center;
+    EXPECT_NE(o.getComponent<engine::NavObstacle>(), nullptr) << o.name() << " is solid but walkable";
+  }
+  EXPECT_GT(solids, 100);
+  int obstacles = 0;
+  for (engine::NavObstacle* obstacle : c.t.world.findComponents<engine::NavObstacle>()) {
+    engine::GameObject& o = obstacle->object();
+    if (!o.activeInHierarchy()) continue;
+    ++obstacles;
+    const Vec3 at = o.position();
     Vec3 hit;
     EXPECT_FALSE(c.t.world.navigation().samplePosition({at.x, 0, at.z}, 0.1f, -1, hit))
         << o.name() << " at " << at.x << ", " << at.z << " stands on walkable ground";
   }
-  EXPECT_GT(solids, 100);
+  EXPECT_GT(obstacles, solids + 50) << "the chairs, benches and stools count too";
 }
 
 // After a long wander with every room open, a prank leaves each victim where it has got to
