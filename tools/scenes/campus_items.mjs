@@ -18,6 +18,7 @@ const JITTER = 0.35; // how far a spot may stray from its grid point
 const CLEARANCE = 0.75; // from the edge of anything standing on the ground
 const WALL_MARGIN = 1.0; // from the room's walls
 const SPACING = 1.6; // between two items
+const VICTIM_CLEARANCE = 3; // from where a victim starts
 const SEED = 13;
 
 // A small seeded generator (mulberry32), so every build scatters the same way.
@@ -79,6 +80,10 @@ function footprints(b) {
       const bottom = w.pos[1] + w.scale[1] * (lk.offset[1] - lk.size[1] / 2);
       if (bottom < 2) add(w, lk.offset, lk.size);
     }
+    // A new player meets the victims at their posts. Any other trigger touching a held victim
+    // sets its walk animation, so an item there would have it walk on the spot: the floor
+    // round each post stays clear.
+    if (o.tag === 'ai') add(w, [0, 0, 0], [2 * VICTIM_CLEARANCE, 0, 2 * VICTIM_CLEARANCE]);
     if (col) {
       const centre = col.center ?? [0, 0, 0];
       if (col.shape === 'box') add(w, centre, col.size);
