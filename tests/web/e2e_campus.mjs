@@ -50,6 +50,8 @@ try {
       const shot = path.join(opts.out, `e2e-campus-${room.name}.png`);
       await page.screenshot({ path: shot });
       console.log(`screenshot: ${shot}`);
+      const s = await state(page);
+      if (s) console.log(`frame cost in the ${room.name}: ${s.cpuMs} ms of wasm and page work per frame, ${s.fps} frames per second`);
     }
 
     // The overview, once the heads-up display has a button for it.
