@@ -4,8 +4,8 @@
 //
 // With every zone bought in the saved progress, puts the player in two furnished rooms (the
 // library and the computer lab) and saves a screenshot of each to DIR/e2e-campus-library.png
-// and DIR/e2e-campus-computer-lab.png; where the heads-up display has an overview button, taps
-// it, saves DIR/e2e-campus-overview.png and taps back. Ends with "N passed, M failed".
+// and DIR/e2e-campus-computer-lab.png; then taps the overview button, saves
+// DIR/e2e-campus-overview.png and taps back. Ends with "N passed, M failed".
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
@@ -54,23 +54,36 @@ try {
       if (s) console.log(`frame cost in the ${room.name}: ${s.cpuMs} ms of wasm and page work per frame, ${s.fps} frames per second`);
     }
 
-    // The overview, once the heads-up display has a button for it.
-    const button = await page.evaluate(() => {
-      const el = [...document.querySelectorAll('#hud .el.btn')].find((e) => /overview|btn_map|btn_view/i.test(e.className) && e.style.display !== 'none');
+    // The overview: its button shows the campus from above, and the back button in its place
+    // returns to the player.
+    const buttonOf = (pattern) => page.evaluate((source) => {
+      const re = new RegExp(source, 'i');
+      const el = [...document.querySelectorAll('#hud .el.btn')].find((e) => re.test(e.className) && e.style.display !== 'none');
       if (!el) return null;
       const r = el.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-    });
-    if (!button) {
-      console.log('SKIP the overview: this build has no overview button on the heads-up display');
-    } else {
-      await page.touchscreen.tap(button.x, button.y);
+    }, pattern);
+    const overview = await buttonOf('overview');
+    check('the heads-up display has an overview button', !!overview);
+    if (overview) {
+      await page.touchscreen.tap(overview.x, overview.y);
+      const back = await waitFor(() => buttonOf('btn_back'), 3000);
+      check('the overview button gives way to its back button', !!back);
       await sleep(1500);
       const shot = path.join(opts.out, 'e2e-campus-overview.png');
       await page.screenshot({ path: shot });
       console.log(`screenshot: ${shot}`);
-      await page.touchscreen.tap(button.x, button.y);
-      await sleep(500);
+      if (back) {
+        // The back button takes taps a second of game time after it shows; with every room
+        // open, headless drawing is slow and its frames are capped at 1/15 s, so a second of
+        // game time takes several here: tap until it answers, for a bounded while.
+        let returned = null;
+        for (let i = 0; i < 8 && !returned; i++) {
+          await page.touchscreen.tap(back.x, back.y);
+          returned = await waitFor(() => buttonOf('overview'), 1500);
+        }
+        check('the back button brings the overview button back', !!returned);
+      }
     }
   }
   check('no page errors', errors.length === 0, errors.slice(0, 3).join(' | '));
