@@ -10,7 +10,9 @@
 // frames without a jump in game time and keeps every saved key; the sound switch mutes and
 // survives a reload; nothing reaches the console as an error. Ends with "N passed, M failed".
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { request } from 'node:http';
 import os from 'node:os';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { parseArgs, check, finish, sleep, waitFor, state, watchConsole, CHROMIUM_ARGS } from './harness.mjs';
@@ -52,7 +54,64 @@ const campus = (p, ms = 20000) => waitFor(async () => {
   return s && s.scene === 'campus' ? s : null;
 }, ms, 30);
 
+// One plain HTTP request: status, headers and the body as it came over the wire.
+function get(url, headers = {}, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const req = request(url, { method, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+// What the server sends for each kind of request, without a browser in between.
+async function serverChecks() {
+  const html = (await get(opts.url, { 'accept-encoding': 'identity' })).body.toString();
+  const wasmName = (html.match(/data-wasm="([^"]+)"/) || [])[1];
+  if (!check('the page names its hashed wasm', wasmName && /\.[0-9a-f]{12}\.wasm$/.test(wasmName), wasmName)) return;
+  const wasmUrl = new URL(wasmName, opts.url).href;
+  const raw = (await get(wasmUrl, {})).body;
+  const cases = [
+    { accept: 'gzip, deflate, br, zstd', encoding: 'br' },
+    { accept: 'gzip', encoding: 'gzip' },
+    { accept: 'br;q=0, gzip;q=0.8', encoding: 'gzip' },
+    { accept: '*', encoding: 'br' },
+    { accept: undefined, encoding: undefined },
+  ];
+  for (const c of cases) {
+    const r = await get(wasmUrl, c.accept === undefined ? {} : { 'accept-encoding': c.accept });
+    const decoded = c.encoding === 'br' ? brotliDecompressSync(r.body) : c.encoding === 'gzip' ? gunzipSync(r.body) : r.body;
+    check(`Accept-Encoding ${JSON.stringify(c.accept ?? null)} gets the wasm as ${c.encoding || 'identity'}`,
+          r.status === 200 && r.headers['content-encoding'] === c.encoding && r.headers.vary === 'Accept-Encoding' &&
+          r.headers['content-type'] === 'application/wasm' && Number(r.headers['content-length']) === r.body.length &&
+          decoded.equals(raw) && /immutable/.test(r.headers['cache-control']),
+          `${r.status} ${r.headers['content-encoding'] || 'identity'}, ${r.body.length} bytes, ${r.headers['cache-control']}`);
+  }
+  const page = await get(opts.url, { 'accept-encoding': 'br' });
+  const again = await get(opts.url, { 'accept-encoding': 'br', 'if-none-match': page.headers.etag });
+  const other = await get(opts.url, { 'accept-encoding': 'gzip', 'if-none-match': page.headers.etag });
+  check('the page is revalidated: no-cache, and 304 for its own ETag only',
+        page.headers['cache-control'] === 'no-cache' && page.headers.etag && again.status === 304 && again.body.length === 0 &&
+        other.status === 200 && other.headers.etag !== page.headers.etag,
+        `${page.headers['cache-control']}, ${again.status}, the gzip copy ${other.status}`);
+  const since = await get(opts.url, { 'if-modified-since': page.headers['last-modified'] });
+  check('If-Modified-Since with the page\'s own date answers 304', since.status === 304, String(since.status));
+  const head = await get(wasmUrl, { 'accept-encoding': 'br' }, 'HEAD');
+  check('HEAD sends the headers of GET and no body', head.status === 200 && head.body.length === 0 &&
+        head.headers['content-encoding'] === 'br', head.headers['content-length']);
+  const kinds = [['manifest.webmanifest', /^application\/manifest\+json/, 'no-cache'], ['sw.js', /^text\/javascript/, 'no-cache']];
+  for (const [name, type, cache] of kinds) {
+    const r = await get(new URL(name, opts.url).href);
+    check(`${name} is served as ${type.source.replace(/\\/g, '')}, ${cache}`, r.status === 200 && type.test(r.headers['content-type']) &&
+          r.headers['cache-control'] === cache, `${r.status} ${r.headers['content-type']} ${r.headers['cache-control']}`);
+  }
+}
+
 try {
+  await serverChecks();
   context = await chromium.launchPersistentContext(profile, {
     executablePath: opts.chromium, headless: true, args: CHROMIUM_ARGS,
     viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
