@@ -118,6 +118,9 @@ try {
   });
   const page = context.pages()[0] || (await context.newPage());
   watchConsole(page, errors);
+  // Everything else the page writes to the console: without ?debug there should be none.
+  const chatter = [];
+  page.on('console', (msg) => { if (msg.type() !== 'error' && msg.type() !== 'warning') chatter.push(`${msg.type()}: ${msg.text()}`); });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   const net = networkLog(cdp);
@@ -140,6 +143,12 @@ try {
   // 2. Manifest and installability (the service worker must be in charge first).
   const sw = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active));
   check('a service worker is active after the first visit', sw);
+  const caches = await page.evaluate(async () => {
+    const text = await (await fetch('sw.js')).text();
+    return { keys: await caches.keys(), version: (text.match(/const VERSION = '([0-9a-f]+)'/) || [])[1] };
+  });
+  check("the worker keeps one cache, named by this build's version",
+        caches.keys.length === 1 && caches.keys[0] === 'caper-' + caches.version, caches.keys.join(', '));
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');
     const res = await fetch(link.href);
@@ -274,6 +283,27 @@ try {
     const gameKeys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('campuscaper.') && /sound|vibration/.test(k)));
     check("the page's settings are not among the game's keys", gameKeys.length === 0, gameKeys.join(', '));
   }
+
+  // 7. A quiet console: a drag that the browser cancels logs nothing and raises no error;
+  // with ?debug the joystick's line is there.
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchStart' || type === 'touchMove' ? [{ x, y, id: 7 }] : [] });
+  await campus(page);
+  chatter.length = 0;
+  await touch('touchStart', 200, 700);
+  await touch('touchMove', 200, 650);
+  await sleep(100);
+  await touch('touchCancel', 200, 650);
+  await sleep(200);
+  check('a touch and a touchcancel write nothing to the console', chatter.length === 0 && errors.length === 0,
+        chatter.concat(errors).slice(0, 3).join(' | '));
+  await page.goto(new URL('?debug', opts.url).href, { waitUntil: 'load' });
+  await campus(page);
+  chatter.length = 0;
+  await touch('touchStart', 200, 700);
+  await sleep(150);
+  await touch('touchEnd', 200, 700);
+  const logged = await waitFor(() => chatter.length > 0, 2000);
+  check('with ?debug the debug log reaches the console', !!logged, chatter.slice(0, 2).join(' | '));
 
   check('no console errors', errors.length === 0, errors.slice(0, 5).join(' | '));
 } catch (e) {
