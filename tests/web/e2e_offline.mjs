@@ -266,6 +266,16 @@ try {
     const muted = await page0(page);
     check('the sound switch mutes', muted.sound === false && muted.audio.muted && (muted.audio.gain === null || muted.audio.gain === 0),
           JSON.stringify(muted.audio));
+    const recordHidden = await page.$eval('#settings [data-action="save-recording"]', (b) => b.hidden);
+    check('"Save recording" is not offered while nothing can save one', recordHidden);
+    const vib = await page.$('#settings [data-pref="vibration"]');
+    const vb = await vib.boundingBox();
+    await page.touchscreen.tap(vb.x + vb.width / 2, vb.y + vb.height / 2);
+    const buzz = await page.evaluate(() => ({ page: window.caper.page().vibration, call: navigator.vibrate(20) }));
+    check('the vibration switch stops vibrating', buzz.page === false && buzz.call === false, JSON.stringify(buzz));
+    await page.touchscreen.tap(vb.x + vb.width / 2, vb.y + vb.height / 2);
+    const buzzOn = await page.evaluate(() => ({ page: window.caper.page().vibration, call: navigator.vibrate(20) }));
+    check('switched back on, it vibrates again', buzzOn.page === true && buzzOn.call === true, JSON.stringify(buzzOn));
     const resume = await page.$('#settings .resume');
     const rb = await resume.boundingBox();
     await page.touchscreen.tap(rb.x + rb.width / 2, rb.y + rb.height / 2);
@@ -280,6 +290,15 @@ try {
     await page.touchscreen.tap(200, 600);
     const after = await waitFor(() => page0(page).then((p) => (p && p.audio.context !== 'none' ? p : null)), 2000) || (await page0(page));
     check('the sound stays off after a reload', after && after.sound === false && after.audio.gain === 0, JSON.stringify(after && after.audio));
+    // With a recorder on the page, the panel offers its button and the button calls it.
+    await page.evaluate(() => { window.caper.saveRecording = () => { window.__savedRecording = (window.__savedRecording || 0) + 1; }; });
+    await page.touchscreen.tap(box.x + 24, box.y + 24);
+    const rec = await page.$('#settings [data-action="save-recording"]');
+    const recBox = rec && (await rec.boundingBox());
+    if (recBox) await page.touchscreen.tap(recBox.x + recBox.width / 2, recBox.y + recBox.height / 2);
+    const saved = await page.evaluate(() => window.__savedRecording || 0);
+    check('"Save recording" shows when the page can save one, and saves it', !!recBox && saved === 1, `calls ${saved}`);
+    await page.evaluate(() => window.caper.closeSettings());
     const gameKeys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('campuscaper.') && /sound|vibration/.test(k)));
     check("the page's settings are not among the game's keys", gameKeys.length === 0, gameKeys.join(', '));
   }
