@@ -15,7 +15,7 @@ import os from 'node:os';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { parseArgs, check, finish, sleep, waitFor, state, watchConsole, CHROMIUM_ARGS } from './harness.mjs';
+import { parseArgs, check, finish, sleep, waitFor, state, watchConsole, launchBrowser, CHROMIUM_ARGS } from './harness.mjs';
 
 // Without this, going offline does not reach the service worker's own fetches.
 process.env.PW_EXPERIMENTAL_SERVICE_WORKER_NETWORK_EVENTS = '1';
@@ -110,8 +110,27 @@ async function serverChecks() {
   }
 }
 
+// A download that fails is said on the page, not left as a bar that never fills.
+async function failedDownload() {
+  const browser = await launchBrowser(opts);
+  try {
+    const ctx = await browser.newContext({ viewport: { width: 412, height: 915 }, serviceWorkers: 'block' });
+    const page = await ctx.newPage();
+    await page.route('**/*.wasm', (route) => route.abort('internetdisconnected'));
+    await page.goto(opts.url, { waitUntil: 'load' });
+    const text = await waitFor(() => page.evaluate(() => {
+      const f = document.getElementById('fatal');
+      return f && !f.hidden ? f.textContent : null;
+    }), 10000);
+    check('a wasm that cannot be downloaded is reported on the page', text && /could not be downloaded/.test(text), text || 'nothing shown');
+  } finally {
+    await browser.close();
+  }
+}
+
 try {
   await serverChecks();
+  await failedDownload();
   context = await chromium.launchPersistentContext(profile, {
     executablePath: opts.chromium, headless: true, args: CHROMIUM_ARGS,
     viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
