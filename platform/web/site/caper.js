@@ -435,6 +435,9 @@
       audioPaused = !!on;
       applyAudioState();
     },
+    // Where any other page sound should connect, so the sound switch and pausing cover it
+    // (null until the first touch unlocks audio).
+    output() { return master; },
     // For tests and the settings panel: what the listener would hear.
     status() {
       return { muted, paused: audioPaused, context: ctx ? ctx.state : 'none', gain: master ? master.gain.value : null };
