@@ -1,5 +1,5 @@
 // Packs the built game into the folder that is served:
-//  - the game's files (game.js, game.wasm, caper.js, settings.js, style.css, the icons) named by their content
+//  - the game's files (game.js, game.wasm, the page's scripts and style, the icons) named by their content
 //    hash, so a server may let browsers keep them for a year;
 //  - index.html, the web app manifest and the service worker written from their templates with
 //    those names, the wasm's size (for the boot screen's progress bar) and the build's version;
@@ -7,7 +7,7 @@
 //
 //   node pack_site.mjs --raw DIR --templates DIR --out DIR
 import { createHash } from 'node:crypto';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { ICON_BACKGROUND, iconPng, iconSvg } from './icons.mjs';
@@ -72,7 +72,11 @@ export function pack({ raw, templates, out }) {
     files.set(names[name], data);
   };
   for (const name of ['game.js', 'game.wasm']) hashed(name, readFileSync(path.join(raw, name)));
-  for (const name of ['caper.js', 'settings.js', 'style.css']) hashed(name, readFileSync(path.join(templates, name)));
+  // Every page file but the two templates written below.
+  for (const name of readdirSync(templates).sort()) {
+    if (name === 'index.html' || name === 'sw.js' || name.startsWith('.')) continue;
+    hashed(name, readFileSync(path.join(templates, name)));
+  }
   hashed('icon.svg', Buffer.from(iconSvg()));
   hashed('icon-192.png', iconPng(192));
   hashed('icon-512.png', iconPng(512));

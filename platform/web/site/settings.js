@@ -4,7 +4,8 @@
 'use strict';
 
 (function () {
-  const PREFIX = 'caperpage.';
+  // The page's own prefix, shared with the hints (feedback.js); the game's keys are "campuscaper.".
+  const PREFIX = 'campuscaper-page.';
   const DEFAULTS = { sound: true, vibration: true };
 
   function read(name) {
