@@ -77,6 +77,7 @@ async function visit(browser, profile, shots) {
   }
   const done = await waitFor(() => page.evaluate(() => window.__load && window.__load.campus !== null), 60000, 50);
   const m = await page.evaluate(() => window.__load);
+  const firstVisitBytes = bytes;
   if (shots) {
     // The loading scene is short; catch it by restarting at it alone.
     await page.goto(new URL('?scene=loading', opts.url).href, { waitUntil: 'commit' });
@@ -87,7 +88,7 @@ async function visit(browser, profile, shots) {
   await context.close();
   if (!done) return { failed: true, wall: Date.now() - t0 };
   return {
-    paint: m.paint, firstFrame: m.firstFrame, campus: m.campus, bytes,
+    paint: m.paint, firstFrame: m.firstFrame, campus: m.campus, bytes: firstVisitBytes,
     longest: Math.max(0, ...m.longTasks), over50: m.longTasks.filter((d) => d > 50).length,
   };
 }
