@@ -131,11 +131,14 @@ export function startServer({ root, port, host }) {
       const ok = acceptedEncodings(req.headers['accept-encoding']);
       let body = real, bodyInfo = info, encoding = null, variants = false;
       for (const [name, ext] of ENCODINGS) {
-        const copy = await stat(real + ext).catch(() => null);
+        // A copy must not lead out of the site through a link either.
+        const copyPath = await realpath(real + ext).catch(() => null);
+        if (!copyPath || path.relative(root, copyPath).startsWith('..')) continue;
+        const copy = await stat(copyPath).catch(() => null);
         if (!copy || !copy.isFile()) continue;
         variants = true;
         if (!encoding && ok.has(name)) {
-          body = real + ext;
+          body = copyPath;
           bodyInfo = copy;
           encoding = name;
         }

@@ -122,7 +122,7 @@ async function failedDownload() {
       const f = document.getElementById('fatal');
       return f && !f.hidden ? f.textContent : null;
     }), 10000);
-    check('a wasm that cannot be downloaded is reported on the page', text && /could not be downloaded/.test(text), text || 'nothing shown');
+    check('a wasm that cannot be downloaded is reported on the page', text && /could not be downloaded/.test(text), text ? text.replace(/\n/g, ' / ') : 'nothing shown');
   } finally {
     await browser.close();
   }
