@@ -7,4 +7,4 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 if [ ! -f build/web/build.ninja ]; then
   emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build build/web
+cmake --build build/web -j "${CAPER_JOBS:-8}"

@@ -1,10 +1,13 @@
 // A small static file server for the built site: GET and HEAD only, no directory listings,
-// every path confined to the site folder.
+// every path confined to the site folder. It sends the brotli or gzip copy the build wrote
+// next to a file when the browser accepts it, validators (ETag, Last-Modified) answered with
+// 304, and lets browsers keep files named by their content hash for a year.
 //
 //   node serve.mjs [siteDir] [--port N] [--host H]   (defaults: ../../build/web/site, $PORT or 8080, 0.0.0.0)
 import { createServer } from 'node:http';
-import { stat, realpath } from 'node:fs/promises';
+import { stat, realpath, readFile } from 'node:fs/promises';
 import { createReadStream } from 'node:fs';
+import { createHash } from 'node:crypto';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -15,12 +18,60 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json; charset=utf-8',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
   '.ico': 'image/x-icon',
   '.txt': 'text/plain; charset=utf-8',
 };
+
+// Copies the build writes beside a file, best first.
+const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];
+// "game.1a2b3c4d5e6f.wasm": the name changes whenever the content does.
+const HASHED_NAME = /\.[0-9a-f]{12}\.[A-Za-z0-9]+$/;
+const IMMUTABLE = 'public, max-age=31536000, immutable';
+
+// The encodings an Accept-Encoding header allows (q > 0), lower-cased.
+export function acceptedEncodings(header) {
+  const ok = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';').map((t) => t.trim());
+    if (!name) continue;
+    let q = 1;
+    for (const p of params) if (p.startsWith('q=')) q = Number(p.slice(2));
+    if (q > 0) ok.add(name);
+  }
+  if (ok.has('*')) for (const [e] of ENCODINGS) ok.add(e);
+  return ok;
+}
+
+export function cacheControlFor(file) {
+  return HASHED_NAME.test(path.basename(file)) ? IMMUTABLE : 'no-cache';
+}
+
+// Strong validators from the content, kept while the file's size and time stay the same.
+const tags = new Map();
+async function etagOf(file, info) {
+  const key = `${file}:${info.size}:${info.mtimeMs}`;
+  let tag = tags.get(key);
+  if (!tag) {
+    tag = '"' + createHash('sha256').update(await readFile(file)).digest('base64url').slice(0, 22) + '"';
+    if (tags.size > 1000) tags.clear();
+    tags.set(key, tag);
+  }
+  return tag;
+}
+
+// True when the request's validators say the browser's copy is current.
+export function notModified(req, etag, mtimeMs) {
+  const inm = req.headers['if-none-match'];
+  if (inm !== undefined) {
+    return inm.trim() === '*' || inm.split(',').some((t) => t.trim().replace(/^W\//, '') === etag);
+  }
+  const ims = Date.parse(req.headers['if-modified-since'] || '');
+  return Number.isFinite(ims) && Math.floor(mtimeMs / 1000) * 1000 <= ims;
+}
 
 function parseArgs(argv) {
   const here = path.dirname(fileURLToPath(import.meta.url));
@@ -76,14 +127,40 @@ export function startServer({ root, port, host }) {
       const info = await stat(real);
       if (!info.isFile()) return send(404, 'not found');
       const type = TYPES[path.extname(real).toLowerCase()] || 'application/octet-stream';
-      res.writeHead(200, {
+      // The compressed copies written beside the file, and which of them the browser takes.
+      const ok = acceptedEncodings(req.headers['accept-encoding']);
+      let body = real, bodyInfo = info, encoding = null, variants = false;
+      for (const [name, ext] of ENCODINGS) {
+        // A copy must not lead out of the site through a link either.
+        const copyPath = await realpath(real + ext).catch(() => null);
+        if (!copyPath || path.relative(root, copyPath).startsWith('..')) continue;
+        const copy = await stat(copyPath).catch(() => null);
+        if (!copy || !copy.isFile()) continue;
+        variants = true;
+        if (!encoding && ok.has(name)) {
+          body = copyPath;
+          bodyInfo = copy;
+          encoding = name;
+        }
+      }
+      const etag = await etagOf(body, bodyInfo);
+      const headers = {
         'Content-Type': type,
-        'Content-Length': info.size,
-        'Cache-Control': 'no-cache',
+        'Cache-Control': cacheControlFor(real),
+        'ETag': etag,
+        'Last-Modified': new Date(info.mtimeMs).toUTCString(),
         'X-Content-Type-Options': 'nosniff',
-      });
+      };
+      if (variants) headers['Vary'] = 'Accept-Encoding';
+      if (notModified(req, etag, info.mtimeMs)) {
+        res.writeHead(304, headers);
+        return res.end();
+      }
+      if (encoding) headers['Content-Encoding'] = encoding;
+      headers['Content-Length'] = bodyInfo.size;
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') return res.end();
-      createReadStream(real).on('error', () => res.destroy()).pipe(res);
+      createReadStream(body).on('error', () => res.destroy()).pipe(res);
     } catch {
       send(404, 'not found');
     }

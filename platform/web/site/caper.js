@@ -4,6 +4,55 @@
 'use strict';
 
 (function () {
+  // ---------------------------------------------------------------- boot
+  // The wasm download starts at once, before game.js arrives, and compiles while it streams;
+  // the boot screen's bar shows the bytes received of the total.
+  const boot = document.getElementById('boot');
+  const bootFill = boot && boot.querySelector('.fill');
+  const bootBar = boot && boot.querySelector('.frame');
+  const wasmUrl = boot ? boot.dataset.wasm : 'game.wasm';
+  const wasmBytes = boot ? Number(boot.dataset.wasmBytes) || 0 : 0;
+  const debug = new URLSearchParams(location.search).has('debug');
+
+  function showProgress(received) {
+    if (!bootFill) return;
+    const f = wasmBytes > 0 ? Math.min(1, received / wasmBytes) : 0;
+    bootFill.style.transform = 'scaleX(' + f.toFixed(3) + ')';
+    bootBar.setAttribute('aria-valuenow', String(received));
+  }
+
+  // The response body passed on chunk by chunk, counting as it goes.
+  function counted(response) {
+    if (!response.body || typeof ReadableStream !== 'function') return response;
+    const reader = response.body.getReader();
+    let received = 0;
+    const stream = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) {
+          showProgress(wasmBytes);
+          controller.close();
+          return;
+        }
+        received += value.byteLength;
+        showProgress(received);
+        controller.enqueue(value);
+      },
+      cancel(reason) { return reader.cancel(reason); },
+    });
+    return new Response(stream, { headers: { 'Content-Type': 'application/wasm' } });
+  }
+
+  const wasmModule = fetch(wasmUrl, { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error('HTTP ' + response.status + ' for ' + wasmUrl);
+    const body = counted(response);
+    if (typeof WebAssembly.compileStreaming === 'function') return WebAssembly.compileStreaming(body);
+    return body.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
+  // A failure is reported when the module asks for the wasm; this keeps it from going unheard.
+  wasmModule.catch(() => {});
+
+
   // ---------------------------------------------------------------- saved progress
   const PREFIX = 'campuscaper.';
   const EVENTS = PREFIX + 'events';
@@ -85,7 +134,7 @@
     },
     // Appends one event line to the bounded queue a transport would drain.
     appendEvent(line) {
-      console.debug(line);
+      if (debug) console.debug(line);
       try {
         const old = window.localStorage.getItem(EVENTS);
         const lines = old ? old.split('\n') : [];
@@ -241,10 +290,22 @@
   }
 
   // ---------------------------------------------------------------- sound
-  // Clips are synthesized: short tone and noise envelopes keyed by clip name.
+  // Clips are synthesized: short tone and noise envelopes keyed by clip name. Every voice goes
+  // through one master gain: 0 while the sound is switched off. While the game is paused the
+  // audio context itself is suspended.
   let ctx = null;
+  let master = null;
   let noise = null;
+  let muted = false;
+  let audioPaused = false;
   const voices = new Map();
+
+  function applyAudioState() {
+    if (master) master.gain.value = muted ? 0 : 1;
+    if (!ctx) return;
+    if (audioPaused && ctx.state === 'running') ctx.suspend().catch(() => {});
+    else if (!audioPaused && ctx.state === 'suspended') ctx.resume().then(startWaitingLoops, () => {});
+  }
 
   function unlock() {
     try {
@@ -252,13 +313,17 @@
         const AC = window.AudioContext || window.webkitAudioContext;
         if (!AC) return;
         ctx = new AC();
+        master = ctx.createGain();
+        master.gain.value = muted ? 0 : 1;
+        master.connect(ctx.destination);
         noise = ctx.createBuffer(1, ctx.sampleRate, ctx.sampleRate);
         const data = noise.getChannelData(0);
         for (let i = 0; i < data.length; i++) data[i] = Math.random() * 2 - 1;
       }
-      if (ctx.state !== 'running') ctx.resume().then(startWaitingLoops, () => {});
+      if (ctx.state !== 'running' && !audioPaused) ctx.resume().then(startWaitingLoops, () => {});
     } catch (e) {
       ctx = null;
+      master = null;
     }
   }
   for (const type of ['touchstart', 'pointerdown', 'mousedown', 'keydown'])
@@ -322,7 +387,7 @@
     if (!ctx || ctx.state !== 'running') return;
     const out = ctx.createGain();
     out.gain.value = v.volume;
-    out.connect(ctx.destination);
+    out.connect(master);
     const [nodes] = recipes[v.recipe](out, ctx.currentTime + 0.005);
     v.nodes = nodes;
   }
@@ -373,15 +438,38 @@
       for (const v of voices.values()) silence(v);
       voices.clear();
     },
+    setMuted(on) {
+      muted = !!on;
+      applyAudioState();
+    },
+    setPaused(on) {
+      audioPaused = !!on;
+      applyAudioState();
+    },
+    // Where any other page sound should connect, so the sound switch and pausing cover it
+    // (null until the first touch unlocks audio).
+    output() { return master; },
+    // For tests and the settings panel: what the listener would hear.
+    status() {
+      return { muted, paused: audioPaused, context: ctx ? ctx.state : 'none', gain: master ? master.gain.value : null };
+    },
   };
 
   // ---------------------------------------------------------------- page
   const canvas = document.getElementById('canvas');
   const fatalBox = document.getElementById('fatal');
   const saveBox = document.getElementById('savewarn');
-  const boot = document.getElementById('boot');
+  const readyListeners = [];
+
+  function removeBoot() {
+    if (!boot || !boot.isConnected) return;
+    // The loading scene underneath has the same look; a short fade hides the bar's restart.
+    boot.classList.add('gone');
+    setTimeout(() => boot.remove(), 250);
+  }
 
   window.CaperPage = {
+    debug,
     // "loading", or another scene named in the address for development (?scene=demo).
     startScene() {
       const name = new URLSearchParams(location.search).get('scene');
@@ -389,7 +477,13 @@
     },
     ready() {
       window.caper.ready = true;
-      if (boot) boot.remove();
+      removeBoot();
+      for (const f of readyListeners.splice(0)) f();
+    },
+    // Runs f once the game has drawn its first frame (at once if it has).
+    whenReady(f) {
+      if (window.caper.ready) f();
+      else readyListeners.push(f);
     },
     // Shown while the browser refuses to keep progress (storage full, blocked or private); the
     // game plays on and keeps trying.
@@ -431,10 +525,25 @@
   canvas.addEventListener('webglcontextrestored', () => window.location.reload(), false);
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flush(); });
 
+  // Offline play: once the game runs, a service worker keeps this build for the next start.
+  // Registered only then, so it never competes with the first download.
+  CaperPage.whenReady(() => {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is not available: ' + e.message));
+  });
+
   window.Module = {
     canvas,
-    print: (text) => console.log(text),
+    print: (text) => { if (debug) console.log(text); },
     printErr: (text) => console.warn(text),
     onAbort: (what) => CaperPage.fatal('The game stopped: ' + what),
+    // The module takes the wasm compiled while it streamed.
+    instantiateWasm(imports, receive) {
+      wasmModule
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => CaperPage.fatal('The game could not be downloaded: ' + (e && e.message ? e.message : e) +
+                                      '\nCheck the connection and reload the page.'));
+      return {};
+    },
   };
 })();

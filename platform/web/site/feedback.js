@@ -116,6 +116,8 @@
       const now = performance.now();
       if (spacing[name] && now - (lastPlayed[name] || -1e9) < spacing[name]) return;
       lastPlayed[name] = now;
+      // The settings panel's sound switch covers these cues too.
+      if (window.CaperAudio && CaperAudio.status().muted) return;
       if (!sounds[name] || !ctx || ctx.state !== 'running') return;
       try { sounds[name](ctx.currentTime + 0.005); } catch (e) { /* a closed context */ }
     },

@@ -39,6 +39,8 @@ EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
 EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
+// The game's debug log reaches the console only when the address asks for it (?debug).
+EM_JS(int, js_debug_console, (), { return CaperPage.debug ? 1 : 0; });
 // The page's safe-area inset on one side (0 left, 1 right, 2 bottom, 3 top), in CSS pixels.
 EM_JS(double, js_safe_inset, (int side), { return CaperLayout.safeInset(side); });
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
@@ -83,7 +85,7 @@ class App {
       : random_(static_cast<std::uint64_t>(js_random_seed()) ^
                 (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)) {
     events_.setSink([](const std::string& line) { web::queueEventLine(line); });
-    log_.setSink([](const std::string& line) { web::consoleLog(line); });
+    if (js_debug_console()) log_.setSink([](const std::string& line) { web::consoleLog(line); });
     engine::Services services{&store_, &events_, &events_, &log_, &random_};
     host_ = std::make_unique<host::SceneHost>(services, readScene);
     host_->onSceneLoaded = [this](engine::World& world) { sceneLoaded(world); };
@@ -111,7 +113,7 @@ class App {
   }
 
   void frame() {
-    if (failed_) return;
+    if (failed_ || paused_) return;
     double now = emscripten_get_now() / 1000;
     double dt = std::clamp(now - last_, kMinFrame, kMaxFrame);
     last_ = now;
@@ -144,6 +146,8 @@ class App {
     nlohmann::json j;
     j["scene"] = host_->sceneName();
     j["frame"] = frames_;
+    j["paused"] = paused_;
+    j["clock"] = std::round(host_->clock() * 1000) / 1000;
     j["fps"] = std::round(fps_ * 10) / 10;
     j["cpuMs"] = std::round(cpuMs_ * 100) / 100;
     j["player"] = nullptr;
@@ -168,6 +172,22 @@ class App {
   void placePlayer(float x, float z) {
     if (!host_->hasWorld()) return;
     for (engine::ObjectRef p : host_->world().findWithTag("Player")) p.setPosition({x, 0, z});
+  }
+
+  // The page is hidden or its settings panel is open: no frames, progress saved. On resume the
+  // clock restarts from now, so game time does not jump by the time spent away.
+  void setPaused(bool paused) {
+    if (failed_ || paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+      emscripten_pause_main_loop();
+      host_->end();
+      return;
+    }
+    last_ = emscripten_get_now() / 1000;
+    fpsWindow_ = last_;
+    fpsFrames_ = 0;
+    emscripten_resume_main_loop();
   }
 
  private:
@@ -228,6 +248,8 @@ class App {
 
   void touch(int type, const EmscriptenTouchEvent& e) {
     if (failed_ || !host_->hasWorld()) return;
+    // A finger that lands while the game is paused is not the game's; one that lifts still ends.
+    if (paused_ && type == EMSCRIPTEN_EVENT_TOUCHSTART) return;
     for (int i = 0; i < e.numTouches; ++i) {
       const EmscriptenTouchPoint& t = e.touches[i];
       if (!t.isChanged) continue;
@@ -248,7 +270,7 @@ class App {
   void mouse(int type, const EmscriptenMouseEvent& e) {
     if (failed_ || !host_->hasWorld()) return;
     engine::Vec2 p = toCanvas(static_cast<double>(e.clientX), static_cast<double>(e.clientY));
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e.button == 0) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e.button == 0 && !paused_) {
       mouseDown_ = true;
       touches_.down(kMouseFinger, p);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && mouseDown_) {
@@ -268,7 +290,12 @@ class App {
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
+    // A touchcancel cannot be cancelled itself: the browser complains when asked to.
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE,
+                                        [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
+                                          static_cast<App*>(self)->touch(type, *e);
+                                          return EM_FALSE;
+                                        });
     auto onMouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
       static_cast<App*>(self)->mouse(type, *e);
       return EM_TRUE;
@@ -358,6 +385,7 @@ class App {
   unsigned long long frames_ = 0;
   bool mouseDown_ = false;
   bool failed_ = false;
+  bool paused_ = false;
 };
 
 App* gApp = nullptr;
@@ -387,6 +415,11 @@ EMSCRIPTEN_KEEPALIVE void caper_flush() {
 // on the ground, so a test can show a room without walking there.
 EMSCRIPTEN_KEEPALIVE void caper_test_place_player(double x, double z) {
   if (gApp) gApp->placePlayer(static_cast<float>(x), static_cast<float>(z));
+}
+
+// For the page: stop (1) or restart (0) the frames, while hidden or in the settings panel.
+EMSCRIPTEN_KEEPALIVE void caper_set_paused(int paused) {
+  if (gApp) gApp->setPaused(paused != 0);
 }
 
 }  // extern "C"
