@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/nav/local_avoidance.h"
 #include "engine/nav/nav_grid.h"
 #include "nav_campus.h"
 
@@ -110,6 +111,36 @@ void BM_NavAgentsFrame(benchmark::State& state) {
   state.counters["new_paths_per_frame"] = static_cast<double>(replans) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_NavAgentsFrame)->Unit(benchmark::kMicrosecond);
+
+// Local avoidance alone over a crowd walking on the campus: one solve per frame for N agents,
+// the agents moved along their paths between solves (the per-agent cost is time / N).
+void BM_NavAvoidance(benchmark::State& state) {
+  const NavGrid& g = campusGrid();
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const std::vector<Vec3> starts = walkablePoints(g, n, 21);
+  const std::vector<Vec3> goals = walkablePoints(g, 4096, 22);
+  std::vector<AgentMover> movers(n);
+  std::vector<Vec3> pos = starts;
+  std::vector<float> heading(n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) movers[i].setDestination(g, pos[i], goals[i & 4095]);
+  AgentSettings s;
+  engine::nav::LocalAvoidance avoidance;
+  std::vector<engine::nav::AvoidanceBody> bodies;
+  std::vector<Vec3> pushes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < n; ++i) movers[i].advance(g, 1.0f / 60.0f, s, pos[i], heading[i]);
+    bodies.clear();
+    for (std::size_t i = 0; i < n; ++i) bodies.push_back({pos[i], 0.35f, true, movers[i].velocity()});
+    state.ResumeTiming();
+    avoidance.solve(bodies, pushes);
+    benchmark::DoNotOptimize(pushes.data());
+  }
+  state.counters["overlaps"] = static_cast<double>(avoidance.overlapCount());
+  state.counters["ns_per_agent"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NavAvoidance)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // A follower re-aimed every frame at a target walking round the campus at 5 m/s.
 void BM_NavFollowerSetDestination(benchmark::State& state) {

@@ -35,7 +35,7 @@ Vec2 join(bool alongZ, float across, float along) { return alongZ ? Vec2{across,
 // The point of an edge that makes root -> point -> goal shortest: where the line from the root
 // to the goal (mirrored across the edge when both lie on one side) meets it, clamped to the edge.
 template <class Edge>
-Vec2 bestCrossing(const Edge& e, Vec2 root, Vec2 goal) {
+[[gnu::always_inline]] inline Vec2 bestCrossing(const Edge& e, Vec2 root, Vec2 goal) {
   Split r = split(e.alongZ, root), g = split(e.alongZ, goal);
   if ((g.across - e.at) * (r.across - e.at) > 0.0f) g.across = 2.0f * e.at - g.across;
   float along = r.along;
@@ -46,7 +46,7 @@ Vec2 bestCrossing(const Edge& e, Vec2 root, Vec2 goal) {
 
 // Whether the segment a-b crosses the edge inside its extent.
 template <class Edge>
-bool crossesWithin(const Edge& e, Vec2 a, Vec2 b) {
+[[gnu::always_inline]] inline bool crossesWithin(const Edge& e, Vec2 a, Vec2 b) {
   Split sa = split(e.alongZ, a), sb = split(e.alongZ, b);
   float d = sb.across - sa.across;
   if (std::fabs(d) < 1e-9f) return false;
@@ -170,7 +170,12 @@ void NavGrid::ensureGraph() const {
     ++component;
   }
   g.edges.clear();
-  for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
+  g.hops.clear();
+  for (const Link& l : g.links) {
+    g.edges.push_back(edgeLine(g.rects[l.from], l));
+    const int maxVisits = g.rects[static_cast<std::size_t>(l.to)].maxVisits;
+    g.hops.push_back({g.edges.back(), l.to, 2 * l.to + (maxVisits > 1 ? l.side & 1 : 0), maxVisits});
+  }
   g.state.assign(2 * g.rects.size(), RectState{});
   g.stamp = 0;
   g.stamp = 0;
@@ -266,13 +271,17 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   g.visits.clear();
   g.heap.clear();
   const float inf = std::numeric_limits<float>::infinity();
-  auto stateOf = [&](int slot) -> RectState& {
-    RectState& st = g.state[static_cast<std::size_t>(slot)];
+  // A rectangle's two slots, made fresh for this search on first touch; visits are kept in the
+  // first.
+  auto stateOf = [&](int rect) -> RectState& {
+    RectState& st = g.state[2 * static_cast<std::size_t>(rect)];
     if (st.stamp != g.stamp) {
-      st.stamp = g.stamp;
-      st.visitCount = 0;
-      st.heapIndex = -1;
-      st.open.f = inf;
+      for (RectState* x : {&st, &st + 1}) {
+        x->stamp = g.stamp;
+        x->visitCount = 0;
+        x->heapIndex = -1;
+        x->open.f = inf;
+      }
     }
     return st;
   };
@@ -330,8 +339,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   auto visitAt = [&](int v) -> const Visit& { return g.visits[static_cast<std::size_t>(v)]; };
 
   {
-    RectState& st = stateOf(2 * startRect);
-    stateOf(2 * startRect + 1);
+    RectState& st = stateOf(startRect);
     st.open = {0.0f, distance2d(start, goal), start, start, 0.0f, -1, -1, -1};
     g.heap.push_back(2 * startRect);
     st.heapIndex = 0;
@@ -356,18 +364,16 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     const int cameFrom = c.link >= 0 ? linkAt(c.link).from : -1;
     const Rect& r = g.rects[static_cast<std::size_t>(rect)];
     for (int l = r.firstLink; l < r.firstLink + r.linkCount; ++l) {
-      const Link& link = linkAt(l);
-      const int to = link.to;
+      const Hop& hop = g.hops[static_cast<std::size_t>(l)];
+      const int to = hop.to;
       if (to == cameFrom) continue;
-      const Rect& target = g.rects[static_cast<std::size_t>(to)];
-      RectState& seen = stateOf(2 * to);
-      stateOf(2 * to + 1);
-      if (seen.visitCount >= target.maxVisits) continue;
-      const int toSlot = 2 * to + (target.maxVisits > 1 ? link.side & 1 : 0);
+      RectState& seen = stateOf(to);
+      if (seen.visitCount >= hop.toMaxVisits) continue;
+      const int toSlot = hop.slot;
       RectState& nb = g.state[static_cast<std::size_t>(toSlot)];
       // Keep the root when the straight line from it to the crossing still passes through the
       // last few links since the root; otherwise bend where this rectangle was entered.
-      const EdgeLine& edge = edgeAt(l);
+      const EdgeLine& edge = hop.edge;
       Vec2 p = bestCrossing(edge, c.root, goal);
       bool keepRoot = true;
       int depth = 0;

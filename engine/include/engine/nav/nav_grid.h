@@ -162,6 +162,12 @@ class NavGrid {
     float at;
     float lo, hi;
   };
+  // What the search reads of a link, in one place: the edge, the rectangle beyond, the slot a
+  // way in through it fills and how often that rectangle may be expanded.
+  struct Hop {
+    EdgeLine edge;
+    int to, slot, toMaxVisits;
+  };
   struct Portal {
     Vec2 left, right;
   };
@@ -176,6 +182,7 @@ class NavGrid {
     std::vector<Rect> rects;
     std::vector<Link> links;
     std::vector<EdgeLine> edges;  // per link
+    std::vector<Hop> hops;        // per link
     // Scratch for searches.
     std::vector<RectState> state;  // two slots per rectangle: 2r and 2r + 1
     std::uint32_t stamp = 0;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nav/local_avoidance.h"
 #include "engine/nav/nav_grid.h"
 #include "nav_campus.h"
 
@@ -256,8 +257,9 @@ float detourPath(const DetourWorld& w, const dtQueryFilter& filter, Vec3 a, Vec3
   constexpr int kMaxPolys = 512;
   dtPolyRef polys[kMaxPolys];
   int npolys = 0;
-  if (!dtStatusSucceed(w.query->findPath(ra, rb, pa, pb, &filter, polys, &npolys, kMaxPolys)) || npolys == 0)
-    return -1.0f;
+  dtStatus status = w.query->findPath(ra, rb, pa, pb, &filter, polys, &npolys, kMaxPolys);
+  // A partial path (the end not reached) counts as none, as ours would answer.
+  if (!dtStatusSucceed(status) || npolys == 0 || polys[npolys - 1] != rb) return -1.0f;
   float straight[kMaxPolys * 3];
   int nstraight = 0;
   w.query->findStraightPath(pa, pb, polys, npolys, straight, nullptr, nullptr, &nstraight, kMaxPolys);
@@ -284,9 +286,14 @@ struct OurAgents {
   const std::vector<Vec3>& goals;
   std::size_t nextGoal = 0;
   AgentSettings settings;
+  bool avoid = false;
+  engine::nav::LocalAvoidance avoidance;
+  std::vector<engine::nav::AvoidanceBody> bodies;
+  std::vector<Vec3> pushes;
 
-  OurAgents(const NavGrid& g, const std::vector<Vec3>& starts, const std::vector<Vec3>& goalList)
-      : grid(g), movers(starts.size()), pos(starts), heading(starts.size(), 0.0f), goals(goalList) {
+  OurAgents(const NavGrid& g, const std::vector<Vec3>& starts, const std::vector<Vec3>& goalList, bool avoidOthers)
+      : grid(g), movers(starts.size()), pos(starts), heading(starts.size(), 0.0f), goals(goalList),
+        avoid(avoidOthers) {
     for (std::size_t i = 0; i < movers.size(); ++i) movers[i].setDestination(grid, pos[i], nextTarget());
   }
   Vec3 nextTarget() { return goals[nextGoal++ % goals.size()]; }
@@ -294,6 +301,15 @@ struct OurAgents {
     for (std::size_t i = 0; i < movers.size(); ++i) {
       if (!movers[i].hasPath()) movers[i].setDestination(grid, pos[i], nextTarget());
       movers[i].advance(grid, dt, settings, pos[i], heading[i]);
+    }
+    if (!avoid) return;
+    // As the engine's navigation bridge does it: push out of overlaps, never off the ground.
+    bodies.clear();
+    for (std::size_t i = 0; i < movers.size(); ++i) bodies.push_back({pos[i], kAgentRadius, true, movers[i].velocity()});
+    avoidance.solve(bodies, pushes);
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+      Vec3 p = pos[i] + pushes[i];
+      if ((pushes[i].x != 0.0f || pushes[i].z != 0.0f) && grid.isWalkable(p)) pos[i] = {p.x, grid.heightAt(p, p.y), p.z};
     }
   }
 };
@@ -446,31 +462,39 @@ int main() {
     rows.back().note = buf;
   }
 
-  // Agents walking: one frame, timed over 30 frames per run after the agents got going.
+  // Agents walking: one frame, timed over 30 frames per run after the agents got going; first
+  // path following alone, then with avoidance on both sides (theirs: separation and obstacle
+  // avoidance between agents).
   const std::vector<Vec3> goals = walkablePoints(grid, 4096, 22);
-  for (int n : {100, 1000, 5000}) {
-    const std::vector<Vec3> starts = walkablePoints(grid, static_cast<std::size_t>(n), 21);
-    OurAgents ours(grid, starts, goals);
-    TheirAgents theirs(detour, starts, goals, DT_CROWD_ANTICIPATE_TURNS);
-    constexpr float dt = 1.0f / 60.0f;
-    for (int f = 0; f < 30; ++f) {
-      ours.frame(dt);
-      theirs.frame(dt);
+  for (bool avoid : {false, true})
+    for (int n : {100, 1000, 5000}) {
+      const std::vector<Vec3> starts = walkablePoints(grid, static_cast<std::size_t>(n), 21);
+      OurAgents ours(grid, starts, goals, avoid);
+      const unsigned char flags = avoid ? DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION
+                                        : DT_CROWD_ANTICIPATE_TURNS;
+      TheirAgents theirs(detour, starts, goals, flags);
+      constexpr float dt = 1.0f / 60.0f;
+      for (int f = 0; f < 30; ++f) {
+        ours.frame(dt);
+        theirs.frame(dt);
+      }
+      constexpr int kFrames = 30;
+      Row row = compare(
+          std::to_string(n) + (avoid ? " agents avoiding, one frame" : " agents, one frame"),
+          [&] {
+            for (int f = 0; f < kFrames; ++f) ours.frame(dt);
+          },
+          [&] {
+            for (int f = 0; f < kFrames; ++f) theirs.frame(dt);
+          });
+      row.ours /= kFrames;
+      row.theirs /= kFrames;
+      char buf[120];
+      std::snprintf(buf, sizeof buf, "ours %.2f us per agent%s", row.ours * 1e6 / n,
+                    avoid ? "; theirs: separation + obstacle avoidance" : "; path following only");
+      row.note = buf;
+      rows.push_back(row);
     }
-    constexpr int kFrames = 30;
-    Row row = compare(
-        std::to_string(n) + " agents, one frame",
-        [&] {
-          for (int f = 0; f < kFrames; ++f) ours.frame(dt);
-        },
-        [&] {
-          for (int f = 0; f < kFrames; ++f) theirs.frame(dt);
-        });
-    row.ours /= kFrames;
-    row.theirs /= kFrames;
-    row.note = "path following only (theirs: no avoidance, no separation)";
-    rows.push_back(row);
-  }
 
   std::printf("Navigation, ours vs Recast/Detour/DetourCrowd, %d rounds (ratio = ours / theirs, median of the rounds,"
               " [lowest, highest])\n\n",
