@@ -266,7 +266,7 @@ class SceneDrawBuilder {
             break;
           }
       // Only what is fading (or faded) is remembered; everything else is simply opaque.
-      auto it = fades_.find(keyOf(d.ref));
+      auto it = fades_.empty() ? fades_.end() : fades_.find(keyOf(d.ref));
       if (!hides && it == fades_.end()) {
         d.alpha = 1;
         continue;
