@@ -178,15 +178,28 @@ try {
           JSON.stringify(view && { player: view.player, covered: view.playerCovered }));
 
     if (size.name === 'portrait') {
-      // What a frame costs on the campus, before anything is pranked.
+      // What a frame costs on the campus, before anything is pranked: the game's own measure of a
+      // frame (wasm and the page calls it makes) and the page's whole main-thread work (script,
+      // style and layout, from the DevTools metrics) divided by the frames drawn meanwhile.
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Performance.enable');
+      const metrics = async () =>
+        Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+      const m0 = await metrics();
+      const f0 = (await state(page)).frame;
       const cpu = [];
       for (let i = 0; i < 10; i++) {
         await sleep(200);
         cpu.push((await state(page)).cpuMs);
       }
+      const m1 = await metrics();
+      const frames = (await state(page)).frame - f0;
+      const work = ['ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration']
+        .reduce((sum, k) => sum + (m1[k] - m0[k]), 0) * 1000 / Math.max(1, frames);
       const mean = cpu.reduce((a, b) => a + b, 0) / cpu.length;
       console.log(`campus frame cost: ${mean.toFixed(2)} ms of wasm and page work per frame ` +
-                  `(min ${Math.min(...cpu).toFixed(2)}, max ${Math.max(...cpu).toFixed(2)})`);
+                  `(min ${Math.min(...cpu).toFixed(2)}, max ${Math.max(...cpu).toFixed(2)}); ` +
+                  `${work.toFixed(2)} ms of main-thread script, style and layout per frame over ${frames} frames`);
 
       // Under the selling counter's awning the player stays in view.
       const sells = [1, 0, -3.3];
