@@ -64,7 +64,7 @@
       div.style.display = 'none';
       div.style.transformOrigin = '0 0';
       layer.appendChild(div);
-      l = { div, w: 0, h: 0, want: null, shown: false };
+      l = { div, w: 0, h: 0, measured: false, want: null, shown: false };
       labels.set(id, l);
     }
     return l;
@@ -73,13 +73,14 @@
   function measure(l) {
     l.w = l.div.offsetWidth;
     l.h = l.div.offsetHeight;
+    l.measured = true;
   }
 
   // Where the label goes: centred on the game's point, slid inside the screen when its edge
   // would be cut, hidden while any part of it would lie over a heads-up box.
   function arrange(l) {
     const { x, y, s, o } = l.want;
-    if (!l.w) {
+    if (!l.measured) {
       l.div.style.display = '';
       measure(l);
     }
@@ -123,7 +124,7 @@
       l.div.innerHTML = html;
       l.div.style.fontSize = size + 'px';
       l.div.style.color = color;
-      l.w = l.h = 0;
+      l.measured = false;
       if (l.shown && l.want) arrange(l);
     },
     remove(id) {
