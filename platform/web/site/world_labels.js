@@ -1,7 +1,7 @@
 // World labels on the page (prices over pads, room names, signs): the game places each at its
 // object's point on screen with a scale and an opacity; here each is kept whole inside the screen
 // and hidden while it would lie over a heads-up bar, panel or button.
-// Loaded after caper.js; the module calls into CaperLabels.
+// Loaded after caper.js and page_layout.js; the module calls into CaperLabels.
 'use strict';
 
 (function () {
@@ -17,29 +17,16 @@
 
   // ------------------------------------------------ the heads-up boxes labels keep off
   // Every shown overlay element that draws something (a bar, a panel, a button, an icon or a
-  // text), as boxes in overlay pixels. Read from the page and kept until the overlay changes.
-  // This is the one place that knows where the heads-up display is: a layout that can name its
-  // boxes itself replaces this function.
+  // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
+  // until the overlay changes.
   let hudBoxes = null;
   function readHudBoxes() {
-    const scale = hud.offsetWidth > 0 ? hud.getBoundingClientRect().width / hud.offsetWidth : 1;
     const origin = hud.getBoundingClientRect();
-    const boxes = [];
-    for (const el of hud.children) {
-      if (el === layer || el.style.display === 'none') continue;
-      const r = el.getBoundingClientRect();
-      if (r.width < 1 || r.height < 1) continue;
-      const cs = getComputedStyle(el);
-      if (cs.visibility === 'hidden' || Number(cs.opacity) === 0) continue;
-      const painted = el.textContent.trim() !== '' || cs.backgroundImage !== 'none' ||
-        !/^(transparent|rgba\(0, 0, 0, 0\))$/.test(cs.backgroundColor);
-      if (!painted) continue;
-      boxes.push({
-        x0: (r.left - origin.left) / scale, y0: (r.top - origin.top) / scale,
-        x1: (r.right - origin.left) / scale, y1: (r.bottom - origin.top) / scale,
-      });
-    }
-    return boxes;
+    const scale = hud.offsetWidth > 0 ? origin.width / hud.offsetWidth : 1;
+    return CaperLayout.hudRects().map((r) => ({
+      x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
+      x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
+    }));
   }
   function currentHudBoxes() {
     if (!hudBoxes) hudBoxes = readHudBoxes();
@@ -50,7 +37,7 @@
   new MutationObserver((records) => {
     if (!records.some((r) => !layer.contains(r.target))) return;
     hudBoxes = null;
-    for (const l of labels.values()) if (l.want) arrange(l);
+    for (const l of labels.values()) if (l.shown && l.want) arrange(l);
   }).observe(hud, { subtree: true, childList: true, characterData: true, attributes: true,
                     attributeFilter: ['style', 'class'] });
   window.addEventListener('resize', () => { hudBoxes = null; });

@@ -21,6 +21,8 @@ class HudDom {
   void keepLabelsOffPlayer(float x0, float y0, float x1, float y1);
   // Drops every element (a new scene).
   void clear();
+  // A short shake of an element (a refused tap).
+  void shake(engine::ObjectRef element);
 
  private:
   struct Element {

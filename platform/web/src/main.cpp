@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio_sync.h"
+#include "feedback_dom.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -39,6 +40,8 @@ EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
 EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
+// The page's safe-area inset on one side (0 left, 1 right, 2 bottom, 3 top), in CSS pixels.
+EM_JS(double, js_safe_inset, (int side), { return CaperLayout.safeInset(side); });
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
 EM_JS(char*, js_start_scene, (), {
   var name = CaperPage.startScene();
@@ -151,6 +154,8 @@ class App {
         engine::Vec3 p = players.front().position();
         j["player"] = {p.x, p.y, p.z};
       }
+      // Where the middle of the player's body shows, in CSS pixels from the top-left.
+      if (playerScreen_) j["playerScreen"] = {std::round(playerScreen_->x * 10) / 10, std::round(playerScreen_->y * 10) / 10};
     }
     j["view"] = viewJson();
     nlohmann::json store = nlohmann::json::object();
@@ -210,6 +215,7 @@ class App {
 
   void sceneLoaded(engine::World& world) {
     hud_.clear();
+    feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
   }
@@ -227,18 +233,27 @@ class App {
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
+  // The canvas size by the scene's scale rule, and the safe-area insets in canvas pixels.
   void applyScreenSize(engine::World& world) {
-    float ref = world.ui().referenceWidth();
-    engine::Vec2 size = engine::canvasSize({static_cast<float>(cssW_), static_cast<float>(cssH_)}, ref);
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    engine::CanvasScale scale = world.ui().scale();
+    engine::Vec2 size = scale.canvasSize(view);
+    float k = scale.unitsPerViewPixel(view);
+    auto inset = [&](int side) {
+      double v = js_safe_inset(side);
+      return std::isfinite(v) && v > 0 ? static_cast<float>(v) * k : 0.0f;
+    };
+    engine::SafeInsets insets{inset(0), inset(1), inset(2), inset(3)};
     world.ui().setScreenSize(size);
+    // Insets a tiny window cannot hold are left out rather than stop the game.
+    if (insets.left + insets.right < size.x && insets.bottom + insets.top < size.y) world.ui().setSafeInsets(insets);
     cssPerReference_ = static_cast<float>(cssW_) / size.x;
     hud_.layout(size.x, size.y, cssPerReference_);
   }
 
   engine::Vec2 toCanvas(double x, double y) {
-    engine::World& world = host_->world();
-    return engine::canvasPoint({static_cast<float>(x), static_cast<float>(y)},
-                               {static_cast<float>(cssW_), static_cast<float>(cssH_)}, world.ui().referenceWidth());
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    return host_->world().ui().scale().canvasPoint({static_cast<float>(x), static_cast<float>(y)}, view);
   }
 
   void touch(int type, const EmscriptenTouchEvent& e) {
@@ -251,7 +266,10 @@ class App {
       switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); break;
         case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHEND:
+          feedback_.tapAt(host_->world(), p);
+          touches_.up(id, p);
+          break;
         default: touches_.cancel(id, p); break;
       }
     }
@@ -267,6 +285,7 @@ class App {
       touches_.move(kMouseFinger, p);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
       mouseDown_ = false;
+      feedback_.tapAt(host_->world(), p);
       touches_.up(kMouseFinger, p);
     }
   }
@@ -335,7 +354,23 @@ class App {
     else hud_.keepLabelsOffPlayer(0, 0, 0, 0);
     view_ = view;
     hasView_ = cam != nullptr;
-    hud_.sync(web::collectHud(world), labels_);
+    playerScreen_.reset();
+    if (cam) {
+      auto players = world.findWithTag("Player");
+      if (!players.empty())
+        if (auto p = web::projectToScreen(view.view, view.proj, players.front().position() + engine::Vec3{0, 0.9f, 0}, screen))
+          playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
+    }
+    std::vector<web::HudElement> hud = web::collectHud(world);
+    // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
+    std::vector<engine::ObjectRef> shaken;
+    std::vector<web::Cue> cues = feedback_.afterFrame(world, shaken);
+    for (web::HudElement& e : hud)
+      if (engine::UiRect* r = e.object.getComponent<engine::UiRect>(); r && r->raycastTarget)
+        e.poor = !feedback_.affordable(*e.object.get());
+    hud_.sync(hud, labels_);
+    for (engine::ObjectRef o : shaken) hud_.shake(o);
+    feedbackDom_.present(cues, feedback_.hints(world), static_cast<float>(cssW_) / screen.x, screen.y);
     audio_.sync(world);
   }
 
@@ -348,6 +383,8 @@ class App {
   web::Renderer renderer_;
   web::HudDom hud_;
   web::AudioSync audio_;
+  web::FeedbackWatch feedback_;
+  web::FeedbackDom feedbackDom_;
   web::SceneDrawBuilder drawBuilder_;
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
@@ -355,6 +392,7 @@ class App {
   web::ViewSetup view_;  // last frame's camera
   bool hasView_ = false;
   float cssPerReference_ = 1;
+  std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;
   double last_ = 0, fpsWindow_ = 0, fps_ = 0, cpuMs_ = 0;
