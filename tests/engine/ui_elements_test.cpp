@@ -99,7 +99,8 @@ TEST(UiElementsTest, NamedValuesAreCheckedInTheScene) {
   EXPECT_EQ(look->mesh, Mesh::Coin);
   EXPECT_EQ(readField(*look, "mesh"), "coin");
   EXPECT_EQ(writeField(*look, "mesh", "banana"), "expected one of \"box\", \"sphere\", \"capsule\", \"cylinder\", "
-                                                 "\"plane\", \"character\", \"arrow\", \"coin\", \"text\", found "
+                                                 "\"plane\", \"character\", \"arrow\", \"coin\", \"text\", "
+                                                 "\"guitar\", \"drum\", \"trumpet\", \"violin\", \"glyph\", found "
                                                  "the string \"banana\"");
 }
 

@@ -51,8 +51,8 @@ TEST(WebDrawTest, ObjectsBecomeInstancesOfTheirMeshWhereTheyStand) {
   EXPECT_FLOAT_EQ(crate.color[0], 1);
   EXPECT_FLOAT_EQ(crate.color[1], 0);
   EXPECT_EQ(count(lists, Prim::Cylinder), 1u);
-  // Two capsule ends; the character's head and hair; nothing for the hidden and switched-off spheres.
-  EXPECT_EQ(count(lists, Prim::Sphere), 4u);
+  // Two capsule ends; the character's head, hair and eyes; nothing for the hidden and switched-off spheres.
+  EXPECT_EQ(count(lists, Prim::Sphere), 6u);
   EXPECT_EQ(lists.shadows.size(), 1u);
   EXPECT_EQ(builder.characterCount(), 1u);
 
@@ -117,4 +117,89 @@ TEST(WebDrawTest, CharactersMoveWithTheirAnimationParameters) {
   EXPECT_FLOAT_EQ(p.lift, 0);
 }
 
+// Emojis are pictures of their glyph that pop up when shown; instruments are models of several
+// meshes that fill their Look's box.
+const char* kLooks = R"({ "objects": [
+  { "id": "face", "position": [0, 2.4, 0], "components": { "Look": { "mesh": "glyph", "glyph": "\ud83d\ude35", "size": [0.6, 0.6, 0.6] } } },
+  { "id": "blank", "components": { "Look": { "mesh": "glyph", "size": [0.6, 0.6, 0.6] } } },
+  { "id": "guitar", "position": [-3, 0.45, 0], "components": { "Look": { "mesh": "guitar", "size": [0.36, 0.9, 0.108] } } },
+  { "id": "drum", "position": [-1, 0.2, 0], "components": { "Look": { "mesh": "drum", "size": [0.55, 0.41, 0.55] } } },
+  { "id": "trumpet", "position": [1, 0.15, 0], "components": { "Look": { "mesh": "trumpet", "size": [0.66, 0.2875, 0.234] } } },
+  { "id": "violin", "position": [3, 0.33, 0], "components": { "Look": { "mesh": "violin", "size": [0.26, 0.66, 0.1] } } }
+] })";
+
+TEST(WebDrawTest, EmojisArePicturesThatPopUpAndInstrumentsFillTheirBox) {
+  TestWorld t;
+  ASSERT_EQ(t.load(kLooks), std::vector<std::string>{});
+  t.frames(1);
+  web::SceneDrawBuilder builder;
+  web::DrawLists lists;
+  builder.build(t.world, 1.0f / 60, 10.0, 0, lists);
+  // One picture, for the glyph that has text; it starts from nothing and is full size 0.3 s later.
+  ASSERT_EQ(lists.sprites.size(), 1u);
+  EXPECT_EQ(lists.sprites[0].glyph, "\xF0\x9F\x98\xB5");
+  EXPECT_NEAR(lists.sprites[0].centre.y, 2.4f, 0.06f);
+  EXPECT_FLOAT_EQ(lists.sprites[0].size, 0);
+  builder.build(t.world, 1.0f / 60, 10.1, 0, lists);
+  EXPECT_GT(lists.sprites[0].size, 0.3f);
+  builder.build(t.world, 1.0f / 60, 10.3, 0, lists);
+  EXPECT_FLOAT_EQ(lists.sprites[0].size, 0.6f);
+  // Hidden and shown again, it pops up afresh.
+  t.byId("face").get()->setActive(false);
+  builder.build(t.world, 1.0f / 60, 11.0, 0, lists);
+  EXPECT_TRUE(lists.sprites.empty());
+  t.byId("face").get()->setActive(true);
+  builder.build(t.world, 1.0f / 60, 12.0, 0, lists);
+  EXPECT_FLOAT_EQ(lists.sprites[0].size, 0);
+
+  // Each instrument is several meshes, every one inside its Look's box (the rocking turns it a
+  // little about the vertical, so its depth may reach out to its width).
+  for (engine::Mesh kind : {engine::Mesh::Guitar, engine::Mesh::Drum, engine::Mesh::Trumpet, engine::Mesh::Violin}) {
+    auto parts = web::instrumentParts(kind, {200, 100, 50});
+    EXPECT_GE(parts.size(), 6u);
+    engine::Vec3 box = web::designBox(kind);
+    for (const web::ModelPart& part : parts) {
+      web::Aabb b = web::boundsOf(part.local);
+      EXPECT_GE(b.min.x, -box.x / 2 - 1e-3f);
+      EXPECT_LE(b.max.x, box.x / 2 + 1e-3f);
+      EXPECT_GE(b.min.y, -box.y / 2 - 1e-3f);
+      EXPECT_LE(b.max.y, box.y / 2 + 1e-3f);
+      EXPECT_GE(b.min.z, -box.z / 2 - 1e-3f);
+      EXPECT_LE(b.max.z, box.z / 2 + 1e-3f);
+    }
+  }
+  for (const char* id : {"guitar", "drum", "trumpet", "violin"}) {
+    SCOPED_TRACE(id);
+    engine::GameObject& o = *t.byId(id).get();
+    engine::Vec3 half = o.getComponent<engine::Look>()->size * 0.5f;
+    float reach = std::max(half.x, half.z) + 1e-3f;
+    std::size_t inside = 0;
+    for (const auto& list : lists.opaque)
+      for (const web::Instance& i : list) {
+        engine::Vec3 p = origin(i) - o.position();
+        if (std::fabs(p.x) <= reach && std::fabs(p.z) <= reach && std::fabs(p.y) <= half.y + 1e-3f) ++inside;
+      }
+    EXPECT_GE(inside, 6u);
+  }
+}
+
+// A prank's victim shows which prank hit it: a flash at once, then a pose of its own per prank.
+TEST(WebDrawTest, EachPrankLeavesItsVictimInAPoseOfItsOwn) {
+  web::CharacterPose hit;
+  web::applyReaction(hit, 1, 0);
+  EXPECT_FLOAT_EQ(hit.flash, 1);
+  web::CharacterPose pose[5];
+  for (int r = 1; r <= 4; ++r) web::applyReaction(pose[r], r, 1.5f);
+  for (int r = 1; r <= 4; ++r) EXPECT_FLOAT_EQ(pose[r].flash, 0);
+  EXPECT_GT(pose[1].headTilt, 10);   // slapped: the head knocked aside
+  EXPECT_LT(pose[1].leftArm, -120);  // a hand up at the cheek
+  EXPECT_LT(pose[2].lean, -25);      // kicked from behind: bent forward
+  EXPECT_GT(pose[2].leftArm, 30);    // hands back on the backside
+  EXPECT_GT(pose[3].lift, 0.05f);    // wedgie: hoisted onto tiptoe
+  EXPECT_LT(pose[3].headPitch, -15); // looking up
+  EXPECT_GT(pose[4].headPitch, 15);  // pants pulled: head down
+  EXPECT_LT(pose[4].leftArmOut, 0);  // hands together in front
+}
+
 }  // namespace
+

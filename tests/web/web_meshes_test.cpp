@@ -29,6 +29,7 @@ TEST(WebMeshesTest, EveryTriangleWindsAboutItsOutwardNormal) {
   const MeshCase cases[] = {{"box", [] { return web::boxMesh(); }, true, 1.0},
                             {"sphere", [] { return web::sphereMesh(); }, true, 0.5236},
                             {"cylinder", [] { return web::cylinderMesh(); }, true, 0.7854},
+                            {"cone", [] { return web::coneMesh(0.3f); }, true, 0.3639},
                             {"plane", [] { return web::planeMesh(); }, false, 0},
                             {"disc", [] { return web::discMesh(); }, false, 0},
                             {"arrow", [] { return web::arrowMesh(); }, false, 0.36 * 0.55 + 0.5 * 0.45}};

@@ -349,19 +349,22 @@ function templates(b) {
   b.tpl({ id: 'paid_money', name: 'PaidMoney', components: look('coin', '#ffd23f', [0.55, 0.08, 0.55]) });
   b.tpl({ id: 'payment_bubble', name: 'PaymentBubble', components: look('sphere', '#9be7ff', [1.2, 1.2, 1.2]) });
   // Instruments fall from above the pranked character and are picked up by bumping into them.
+  // Each is drawn as the instrument it names, in the proportions the renderer lays it out in.
   const instruments = [
-    ['instrument_guitar', 'Guitar', 'box', '#a0522d', [0.36, 0.9, 0.12]],
-    ['instrument_drum', 'Drum', 'cylinder', '#e03131', [0.55, 0.42, 0.55]],
-    ['instrument_trumpet', 'Trumpet', 'cylinder', '#f2c230', [0.22, 0.55, 0.22]],
-    ['instrument_violin', 'Violin', 'box', '#7b2d26', [0.26, 0.62, 0.1]],
+    ['instrument_guitar', 'Guitar', 'guitar', '#d9822b', [0.36, 0.9, 0.108]],
+    ['instrument_drum', 'Drum', 'drum', '#e03131', [0.55, 0.4125, 0.55]],
+    ['instrument_trumpet', 'Trumpet', 'trumpet', '#f2c230', [0.66, 0.2875, 0.234]],
+    ['instrument_violin', 'Violin', 'violin', '#9c4a1a', [0.26, 0.66, 0.1]],
   ];
   for (const [id, name, mesh, color, size] of instruments) {
+    const radius = Math.max(Math.max(...size) / 2, 0.25);
     b.tpl({
       id, name, tag: 'instrument',
       components: {
-        ...look(mesh, color, size),
+        // Drawn resting on the ground where its sphere rests.
+        ...look(mesh, color, size, [0, size[1] / 2 - radius, 0]),
         // A sphere: instruments land in piles, and spheres are the cheapest solids to keep apart.
-        Collider: { shape: 'sphere', radius: Math.max(Math.max(...size) / 2, 0.25) },
+        Collider: { shape: 'sphere', radius },
         // Made 3 m above the victim, a batch bursts out and lands 0.5 to 1.5 m around them,
         // bouncing twice before it rests.
         Rigidbody: { isKinematic: false, launchSpeed: 2, bounce: 0.35 },

@@ -77,8 +77,9 @@ function footprints(b) {
     // A look counts when it stands up from the floor below head height; floors, rugs and
     // markings (a few centimetres thin) and things hung high (tree crowns, lamps) do not.
     if (lk && lk.size[1] >= 0.1) {
-      const bottom = w.pos[1] + w.scale[1] * (lk.offset[1] - lk.size[1] / 2);
-      if (bottom < 2) add(w, lk.offset, lk.size);
+      const offset = lk.offset ?? [0, 0, 0];
+      const bottom = w.pos[1] + w.scale[1] * (offset[1] - lk.size[1] / 2);
+      if (bottom < 2) add(w, offset, lk.size);
     }
     // A new player meets the victims at their posts. Any other trigger touching a held victim
     // sets its walk animation, so an item there would have it walk on the spot: the floor

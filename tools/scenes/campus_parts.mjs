@@ -14,6 +14,8 @@ export function resetIds() {
 }
 
 export const look = (mesh, color, size, offset = [0, 0, 0]) => ({ Look: { mesh, color, size, offset } });
+// An emoji (or any short text) shown as a picture `size` metres tall that faces the camera.
+export const glyphLook = (glyph, size) => ({ Look: { mesh: 'glyph', size: [size, size, size], glyph } });
 
 // A piece of furniture or scenery standing on the ground. Solid props block the player and
 // are cut out of the walkable ground; obstacles (chairs, benches) are only cut out of the
@@ -109,12 +111,13 @@ export function victim(b, n, post, color, radius = 5) {
   // Facing the camera (south) for the slap and the pants pull, away from it for the kick and the wedgie.
   const front = b.obj({ id: `${id}_look_front`, name: `Victim${n}LookFront`, parent: anchors, position: [VICTIM_LOOK_X, 0, -VICTIM_LOOK_DISTANCE] });
   const back = b.obj({ id: `${id}_look_back`, name: `Victim${n}LookBack`, parent: anchors, position: [VICTIM_LOOK_X, 0, VICTIM_LOOK_DISTANCE] });
+  // A face for each prank over the victim's head, and the dizzy stars beside it with every one.
   const emojiLooks = [
-    ['EmojiSlap', 'sphere', '#ff4d4d', [0.45, 0.45, 0.45], 2.35],
-    ['EmojiKick', 'sphere', '#ff9f1a', [0.45, 0.45, 0.45], 2.35],
-    ['EmojiWedgie', 'sphere', '#b366ff', [0.45, 0.45, 0.45], 2.35],
-    ['EmojiPants', 'sphere', '#ff66b3', [0.45, 0.45, 0.45], 2.35],
-    ['EmojiStars', 'cylinder', '#ffe14d', [0.9, 0.05, 0.9], 2.05],
+    ['EmojiSlap', '\u{1F635}', 0.62, [0, 2.45, 0]],
+    ['EmojiKick', '\u{1F62B}', 0.62, [0, 2.45, 0]],
+    ['EmojiWedgie', '\u{1F623}', 0.62, [0, 2.45, 0]],
+    ['EmojiPants', '\u{1F633}', 0.62, [0, 2.45, 0]],
+    ['EmojiStars', '\u{1F4AB}', 0.4, [0.42, 2.2, 0]],
   ];
   b.obj({
     id, name: `Victim${n}`, tag: 'ai', position: post, euler: [0, 180, 0],
@@ -135,8 +138,8 @@ export function victim(b, n, post, color, radius = 5) {
   b.obj({ id: setPos, name: `Victim${n}SetPosition`, parent: id, position: [0, 0, 0] });
   b.obj({ id: `${id}_pants1`, name: 'Pants1', parent: id, components: look('box', '#2c5aa0', [0.64, 0.5, 0.44], [0, 0.75, 0]) });
   b.obj({ id: `${id}_pants2`, name: 'Pants2', parent: id, active: false, components: look('box', '#2c5aa0', [0.66, 0.5, 0.46], [0, 0.75, 0]) });
-  emojiLooks.forEach(([name, mesh, c, size, y], i) =>
-    b.obj({ id: `${id}_emoji${i}`, name, parent: id, active: false, position: [0, y, 0], components: look(mesh, c, size) }));
+  emojiLooks.forEach(([name, glyph, size, position], i) =>
+    b.obj({ id: `${id}_emoji${i}`, name, parent: id, active: false, position, components: glyphLook(glyph, size) }));
   return id;
 }
 
@@ -151,7 +154,7 @@ export function student(b, id, name, tag, position, yaw, color) {
       StudentAI: { Emoji: `@${id}_emoji` },
     },
   });
-  b.obj({ id: `${id}_emoji`, name: 'Emoji', parent: id, active: false, position: [0, 2.35, 0], components: look('sphere', '#ffcc00', [0.45, 0.45, 0.45]) });
+  b.obj({ id: `${id}_emoji`, name: 'Emoji', parent: id, active: false, position: [0, 2.45, 0], components: glyphLook('\u{1F620}', 0.62) });
   return id;
 }
 

@@ -149,9 +149,7 @@
 
   // ---------------------------------------------------------------- overlay
   const hud = document.getElementById('hud');
-  const labelLayer = document.getElementById('labels');
   const elements = new Map();
-  const labels = new Map();
 
   function element(id) {
     let e = elements.get(id);
@@ -257,37 +255,8 @@
     clear() {
       for (const e of elements.values()) e.div.remove();
       elements.clear();
-      for (const l of labels.values()) l.remove();
-      labels.clear();
-    },
-    labelPlace(id, x, y, s) {
-      label(id).style.transform =
-        'translate(' + x.toFixed(1) + 'px,' + y.toFixed(1) + 'px) translate(-50%,-50%) scale(' + s.toFixed(3) + ')';
-    },
-    labelShow(id, on) { label(id).style.display = on ? '' : 'none'; },
-    labelText(id, html, size, color) {
-      const l = label(id);
-      l.innerHTML = html;
-      l.style.fontSize = size + 'px';
-      l.style.color = color;
-    },
-    labelRemove(id) {
-      const l = labels.get(id);
-      if (l) l.remove();
-      labels.delete(id);
     },
   };
-  function label(id) {
-    let l = labels.get(id);
-    if (!l) {
-      l = document.createElement('div');
-      l.className = 'lbl';
-      l.style.display = 'none';
-      labelLayer.appendChild(l);
-      labels.set(id, l);
-    }
-    return l;
-  }
 
   // ---------------------------------------------------------------- sound
   // Clips are synthesized: short tone and noise envelopes keyed by clip name. Every voice goes

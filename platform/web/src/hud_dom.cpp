@@ -26,12 +26,17 @@ EM_JS(void, js_hud_remove, (int id), { CaperHud.remove(id); });
 EM_JS(void, js_hud_poor, (int id, int on), { CaperFeedback.poor(id, on); });
 EM_JS(void, js_hud_shake, (int id), { CaperFeedback.shake(id); });
 EM_JS(void, js_hud_clear, (), { CaperHud.clear(); });
-EM_JS(void, js_label_place, (int id, double x, double y, double s), { CaperHud.labelPlace(id, x, y, s); });
-EM_JS(void, js_label_show, (int id, int on), { CaperHud.labelShow(id, on); });
-EM_JS(void, js_label_text, (int id, const char* html, double size, const char* color), {
-  CaperHud.labelText(id, UTF8ToString(html), size, UTF8ToString(color));
+// World labels live in site/world_labels.js (CaperLabels).
+EM_JS(void, js_label_place, (int id, double x, double y, double s, double opacity), {
+  CaperLabels.place(id, x, y, s, opacity);
 });
-EM_JS(void, js_label_remove, (int id), { CaperHud.labelRemove(id); });
+EM_JS(void, js_label_show, (int id, int on), { CaperLabels.show(id, on); });
+EM_JS(void, js_label_text, (int id, const char* html, double size, const char* color), {
+  CaperLabels.text(id, UTF8ToString(html), size, UTF8ToString(color));
+});
+EM_JS(void, js_label_remove, (int id), { CaperLabels.remove(id); });
+EM_JS(void, js_labels_clear, (), { CaperLabels.clear(); });
+EM_JS(void, js_labels_player, (double x0, double y0, double x1, double y1), { CaperLabels.player(x0, y0, x1, y1); });
 
 bool near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
 
@@ -45,10 +50,20 @@ void HudDom::layout(float referenceWidth, float referenceHeight, float cssPerRef
   js_hud_layout(referenceWidth, referenceHeight, cssPerReference);
 }
 
+void HudDom::keepLabelsOffPlayer(float x0, float y0, float x1, float y1) {
+  if (near(x0, playerBox_[0], 1) && near(y0, playerBox_[1], 1) && near(x1, playerBox_[2], 1) &&
+      near(y1, playerBox_[3], 1))
+    return;
+  playerBox_ = {x0, y0, x1, y1};
+  js_labels_player(x0, y0, x1, y1);
+}
+
 void HudDom::clear() {
   elements_.clear();
   labels_.clear();
+  playerBox_ = {0, 0, 0, 0};
   js_hud_clear();
+  js_labels_clear();
 }
 
 void HudDom::shake(engine::ObjectRef element) {
@@ -122,12 +137,14 @@ void HudDom::sync(const std::vector<HudElement>& elements, const std::vector<Wor
       had.fontSize = want.fontSize;
       had.textColor = want.textColor;
     }
-    if (want.visible && (fresh || !near(had.x, want.x, 0.3f) || !near(had.y, want.y, 0.3f) ||
-                         !near(had.scale, want.scale, 0.005f))) {
-      js_label_place(l.id, want.x, want.y, want.scale);
+    if (want.visible && (fresh || !l.placed || !near(had.x, want.x, 0.3f) || !near(had.y, want.y, 0.3f) ||
+                         !near(had.scale, want.scale, 0.005f) || !near(had.opacity, want.opacity, 0.01f))) {
+      js_label_place(l.id, want.x, want.y, want.scale, want.opacity);
       had.x = want.x;
       had.y = want.y;
       had.scale = want.scale;
+      had.opacity = want.opacity;
+      l.placed = true;
     }
     had.object = want.object;
     if (want.visible != l.shown) {

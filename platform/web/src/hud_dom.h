@@ -2,6 +2,7 @@
 // since the last frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,9 @@ class HudDom {
   // The overlay's size in reference pixels and its scale to CSS pixels.
   void layout(float referenceWidth, float referenceHeight, float cssPerReference);
   void sync(const std::vector<HudElement>& elements, const std::vector<WorldLabel>& labels);
+  // The player's box on screen (reference pixels; an empty box for none): world labels over it
+  // are drawn faint, so they never hide the player.
+  void keepLabelsOffPlayer(float x0, float y0, float x1, float y1);
   // Drops every element (a new scene).
   void clear();
   // A short shake of an element (a refused tap).
@@ -31,6 +35,7 @@ class HudDom {
   struct Label {
     int id = 0;
     WorldLabel last;
+    bool placed = false;  // placed on the page at least once
     bool shown = false;
     bool seen = false;
     bool fresh = true;
@@ -42,6 +47,7 @@ class HudDom {
   std::unordered_map<std::uint64_t, Label> labels_;
   int nextId_ = 1;
   float layoutW_ = 0, layoutH_ = 0, layoutScale_ = 0;
+  std::array<float, 4> playerBox_{};
 };
 
 }  // namespace web

@@ -221,6 +221,8 @@ struct WorldLabel {
   bool visible = false;
   float x = 0, y = 0;  // reference pixels from the top-left
   float scale = 1;     // smaller with distance
+  float opacity = 1;   // fades out far away
+  float depth = 0;     // distance along the camera's view axis
   std::string html;
   float fontSize = 0;
   std::string textColor;
@@ -255,6 +257,7 @@ inline std::optional<WorldLabel> worldLabelOf(engine::GameObject& o, const Mat4*
       l.x = p->x;
       l.y = p->y;
       l.scale = std::clamp(kLabelReferenceDistance / p->depth, 0.3f, 1.6f);
+      l.depth = p->depth;
     }
   }
   return l;

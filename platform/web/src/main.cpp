@@ -24,6 +24,7 @@
 #include "engine/ui/ui_system.h"
 #include "host/scene_host.h"
 #include "hud_dom.h"
+#include "label_sight.h"
 #include "renderer.h"
 #include "scene_draw.h"
 #include "web_services.h"
@@ -160,10 +161,43 @@ class App {
       // Where the middle of the player's body shows, in CSS pixels from the top-left.
       if (playerScreen_) j["playerScreen"] = {std::round(playerScreen_->x * 10) / 10, std::round(playerScreen_->y * 10) / 10};
     }
+    j["view"] = viewJson();
     nlohmann::json store = nlohmann::json::object();
     for (auto& [key, value] : store_.all()) store[key] = value;
     j["store"] = store;
     return j.dump();
+  }
+
+  // What the 3D view showed last frame, for the page's tests: where the player is on screen (CSS
+  // pixels) and whether anything drawn opaque covers it, how much is see-through, which glyph
+  // pictures are up.
+  nlohmann::json viewJson() const {
+    nlohmann::json v;
+    v["seeThrough"] = drawBuilder_.seeThroughCount();
+    nlohmann::json glyphs = nlohmann::json::array();
+    for (const web::Sprite& sp : lists_.sprites) glyphs.push_back(sp.glyph);
+    v["glyphs"] = glyphs;
+    v["player"] = nullptr;
+    // Where the characters that can be pranked stand (world x, y, z), for tests that walk to one.
+    nlohmann::json victims = nlohmann::json::array();
+    if (host_->hasWorld())
+      for (engine::ObjectRef r : host_->world().findWithTag("ai"))
+        if (const engine::GameObject* o = r.get(); o && o->activeInHierarchy())
+          victims.push_back({o->position().x, o->position().y, o->position().z});
+    v["victims"] = victims;
+    const auto& sight = drawBuilder_.playerSight();
+    if (!hasView_ || !sight) return v;
+    engine::Vec2 css{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    nlohmann::json points = nlohmann::json::array();
+    bool covered = false;
+    for (engine::Vec3 p : sight->points) {
+      auto at = web::projectToScreen(view_.view, view_.proj, p, css);
+      if (at) points.push_back({std::round(at->x * 10) / 10, std::round(at->y * 10) / 10});
+      covered = covered || web::opaqueCovers(lists_, drawBuilder_, view_.eye, p);
+    }
+    v["player"] = points;
+    v["playerCovered"] = covered;
+    return v;
   }
 
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
@@ -238,7 +272,8 @@ class App {
     world.ui().setScreenSize(size);
     // Insets a tiny window cannot hold are left out rather than stop the game.
     if (insets.left + insets.right < size.x && insets.bottom + insets.top < size.y) world.ui().setSafeInsets(insets);
-    hud_.layout(size.x, size.y, static_cast<float>(cssW_) / size.x);
+    cssPerReference_ = static_cast<float>(cssW_) / size.x;
+    hud_.layout(size.x, size.y, cssPerReference_);
   }
 
   engine::Vec2 toCanvas(double x, double y) {
@@ -329,7 +364,7 @@ class App {
       view.tanHalfFovY = std::tan(lens.fovY * engine::kDegToRad * 0.5f);
     }
     std::optional<float> ground = world.physics().raw().groundHeight();
-    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_, &labelled_);
+    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_, &labelled_, cam ? &view.eye : nullptr);
     if (cam && ground) {
       // The ground: a wide plane under the camera, faded into the horizon by the fog.
       engine::Vec3 c{std::round(view.eye.x / 10) * 10, *ground - 0.01f, std::round(view.eye.z / 10) * 10};
@@ -342,6 +377,15 @@ class App {
     for (engine::GameObject* o : labelled_)
       if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
         labels_.push_back(std::move(*l));
+    if (cam)
+      web::applyLabelSight(labels_, drawBuilder_,
+                           {view.eye, screen, cssPerReference_, static_cast<float>(std::min(cssW_, cssH_))});
+    std::optional<std::array<float, 4>> player;
+    if (cam) player = web::playerScreenBox(drawBuilder_, view.view, view.proj, screen);
+    if (player) hud_.keepLabelsOffPlayer((*player)[0], (*player)[1], (*player)[2], (*player)[3]);
+    else hud_.keepLabelsOffPlayer(0, 0, 0, 0);
+    view_ = view;
+    hasView_ = cam != nullptr;
     playerScreen_.reset();
     if (cam) {
       auto players = world.findWithTag("Player");
@@ -377,6 +421,9 @@ class App {
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
   std::vector<web::WorldLabel> labels_;
+  web::ViewSetup view_;  // last frame's camera
+  bool hasView_ = false;
+  float cssPerReference_ = 1;
   std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;

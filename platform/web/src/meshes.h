@@ -101,6 +101,43 @@ inline MeshData cylinderMesh(int segments = 18) {
   return m;
 }
 
+// A cone cut short (a frustum) about the y axis: diameter 1 at its foot (y = -0.5), `top` at
+// its head (y = 0.5), both ends closed. A trumpet's bell, a drumstick's tip, a hat.
+inline MeshData coneMesh(float top = 0.3f, int segments = 18) {
+  MeshData m;
+  const float r0 = 0.5f, r1 = 0.5f * top;
+  auto ring = [&](int s) {
+    float theta = 2 * engine::kPi * static_cast<float>(s) / static_cast<float>(segments);
+    return engine::Vec3{std::sin(theta), 0, std::cos(theta)};
+  };
+  for (int s = 0; s <= segments; ++s) {
+    engine::Vec3 d = ring(s);
+    // The slanted side leans inward by r0 - r1 over a height of 1.
+    engine::Vec3 n = engine::Vec3{d.x, r0 - r1, d.z}.normalized();
+    m.vertex(d * r0 + engine::Vec3{0, -0.5f, 0}, n);
+    m.vertex(d * r1 + engine::Vec3{0, 0.5f, 0}, n);
+  }
+  for (int s = 0; s < segments; ++s) {
+    auto b0 = static_cast<std::uint16_t>(s * 2), t0 = static_cast<std::uint16_t>(s * 2 + 1);
+    auto b1 = static_cast<std::uint16_t>(s * 2 + 2), t1 = static_cast<std::uint16_t>(s * 2 + 3);
+    m.tri(b0, b1, t1);
+    m.tri(b0, t1, t0);
+  }
+  for (int cap = 0; cap < 2; ++cap) {
+    float y = cap ? 0.5f : -0.5f, r = cap ? r1 : r0;
+    engine::Vec3 n{0, cap ? 1.0f : -1.0f, 0};
+    std::uint16_t centre = m.vertex({0, y, 0}, n);
+    std::uint16_t first = static_cast<std::uint16_t>(m.vertexCount());
+    for (int s = 0; s <= segments; ++s) m.vertex(ring(s) * r + engine::Vec3{0, y, 0}, n);
+    for (int s = 0; s < segments; ++s) {
+      auto a = static_cast<std::uint16_t>(first + s), b = static_cast<std::uint16_t>(first + s + 1);
+      if (cap) m.tri(centre, a, b);
+      else m.tri(centre, b, a);
+    }
+  }
+  return m;
+}
+
 // Square of side 1 in the x-z plane, facing up.
 inline MeshData planeMesh() {
   MeshData m;

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <emscripten/html5.h>
 
+#include "gl_program.h"
 #include "meshes.h"
 
 namespace web {
@@ -39,9 +40,10 @@ uniform vec3 u_eye;
 uniform vec3 u_light;
 uniform vec3 u_fog;
 uniform float u_fogDensity;
+uniform float u_unlit;
 out vec4 o_color;
 void main() {
-  if (v_col.a < 0.99) { o_color = v_col; return; }
+  if (u_unlit > 0.5) { o_color = v_col; return; }
   vec3 n = normalize(v_nrm);
   float diffuse = max(dot(n, u_light), 0.0);
   float sky = 0.5 + 0.5 * n.y;
@@ -49,7 +51,7 @@ void main() {
   // Distance per pixel: large triangles (the ground) would smear a per-vertex distance.
   float d = distance(v_world, u_eye) * u_fogDensity;
   float f = 1.0 - exp(-d * d);
-  o_color = vec4(mix(c, u_fog, f), 1.0);
+  o_color = vec4(mix(c, u_fog, f), v_col.a);
 }
 )";
 
@@ -85,44 +87,6 @@ constexpr float kSkyTop[3] = {0.33f, 0.58f, 0.90f};
 constexpr float kHorizon[3] = {0.80f, 0.89f, 0.97f};
 constexpr float kFarGround[3] = {0.55f, 0.70f, 0.50f};
 
-unsigned compile(unsigned kind, const char* source, std::string& error) {
-  unsigned s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-unsigned link(const char* vs, const char* fs, std::string& error) {
-  unsigned v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  unsigned f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) return 0;
-  unsigned p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
-    return 0;
-  }
-  return p;
-}
-
 }  // namespace
 
 bool Renderer::init(const char* canvasSelector, std::string& error) {
@@ -142,15 +106,16 @@ bool Renderer::init(const char* canvasSelector, std::string& error) {
   context_ = static_cast<int>(ctx);
   emscripten_webgl_make_context_current(ctx);
 
-  meshProgram_ = link(kMeshVertex, kMeshFragment, error);
+  meshProgram_ = linkProgram(kMeshVertex, kMeshFragment, error);
   if (!meshProgram_) return false;
-  skyProgram_ = link(kSkyVertex, kSkyFragment, error);
+  skyProgram_ = linkProgram(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
   uViewProj_ = glGetUniformLocation(meshProgram_, "u_viewProj");
   uEye_ = glGetUniformLocation(meshProgram_, "u_eye");
   uLight_ = glGetUniformLocation(meshProgram_, "u_light");
   uFog_ = glGetUniformLocation(meshProgram_, "u_fog");
   uFogDensity_ = glGetUniformLocation(meshProgram_, "u_fogDensity");
+  uUnlit_ = glGetUniformLocation(meshProgram_, "u_unlit");
   uSkyTop_ = glGetUniformLocation(skyProgram_, "u_top");
   uSkyHorizon_ = glGetUniformLocation(skyProgram_, "u_horizon");
   uSkyGround_ = glGetUniformLocation(skyProgram_, "u_ground");
@@ -166,6 +131,8 @@ bool Renderer::init(const char* canvasSelector, std::string& error) {
   upload(meshes_[static_cast<std::size_t>(Prim::Plane)], planeMesh());
   upload(meshes_[static_cast<std::size_t>(Prim::Arrow)], arrowMesh());
   upload(meshes_[static_cast<std::size_t>(Prim::Disc)], discMesh());
+  upload(meshes_[static_cast<std::size_t>(Prim::Cone)], coneMesh());
+  if (!sprites_.init(error)) return false;
   GLenum e = glGetError();
   if (e != GL_NO_ERROR) {
     error = "WebGL2 set-up failed (GL error " + std::to_string(e) + ")";
@@ -224,7 +191,7 @@ void Renderer::drawInstanced(GpuMesh& mesh, const std::vector<Instance>& list) {
                           static_cast<GLsizei>(list.size()));
 }
 
-void Renderer::draw(const DrawLists& lists, const ViewSetup* view) {
+void Renderer::draw(DrawLists& lists, const ViewSetup* view) {
   glViewport(0, 0, width_, height_);
   glClearColor(kHorizon[0], kHorizon[1], kHorizon[2], 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -261,21 +228,31 @@ void Renderer::draw(const DrawLists& lists, const ViewSetup* view) {
   glUniform3f(uLight_, light.x, light.y, light.z);
   glUniform3fv(uFog_, 1, kHorizon);
   glUniform1f(uFogDensity_, 0.011f);
+  glUniform1f(uUnlit_, 0);
   for (int p = 0; p < kPrimCount; ++p)
     drawInstanced(meshes_[static_cast<std::size_t>(p)], lists.opaque[static_cast<std::size_t>(p)]);
 
-  // Shadows: blended over the ground, not writing depth.
+  // Shadows: unlit, blended over the ground, not writing depth.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
   if (!lists.shadows.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    glUniform1f(uUnlit_, 1);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     drawInstanced(meshes_[static_cast<std::size_t>(Prim::Disc)], lists.shadows);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    glUniform1f(uUnlit_, 0);
   }
+  // What stands between the camera and the player: lit, blended over what is behind it, and
+  // not writing depth so the player drawn before it shows through.
+  for (int p = 0; p < kPrimCount; ++p)
+    drawInstanced(meshes_[static_cast<std::size_t>(p)], lists.seeThrough[static_cast<std::size_t>(p)]);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  // Glyph pictures last, over everything they stand in front of.
+  sprites_.draw(lists.sprites, viewProj, view->eye, view->right, view->up);
   glBindVertexArray(0);
 }
 

@@ -1,5 +1,6 @@
 // The WebGL2 renderer: a sky gradient, a ground plane, the scene's meshes drawn instanced (one
-// draw per mesh kind) with a directional light and distance fog, then soft ground shadows.
+// draw per mesh kind) with a directional light and distance fog, then soft ground shadows, what
+// stands between the camera and the player see-through, and the glyph pictures.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 
 #include "meshes.h"
 #include "scene_draw.h"
+#include "sprite_pass.h"
 #include "view_math.h"
 
 namespace web {
@@ -28,7 +30,7 @@ class Renderer {
   bool init(const char* canvasSelector, std::string& error);
   void setViewport(int pixelWidth, int pixelHeight);
   // Draws the lists from `view`; with no camera, only the backdrop.
-  void draw(const DrawLists& lists, const ViewSetup* view);
+  void draw(DrawLists& lists, const ViewSetup* view);
 
  private:
   struct GpuMesh {
@@ -43,8 +45,9 @@ class Renderer {
   int width_ = 1, height_ = 1;
   unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
   std::array<GpuMesh, kPrimCount> meshes_{};
+  SpritePass sprites_;
   // Uniform locations.
-  int uViewProj_ = -1, uEye_ = -1, uLight_ = -1, uFog_ = -1, uFogDensity_ = -1;
+  int uViewProj_ = -1, uEye_ = -1, uLight_ = -1, uFog_ = -1, uFogDensity_ = -1, uUnlit_ = -1;
   int uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyGround_ = -1, uSkyRight_ = -1, uSkyUp_ = -1, uSkyForward_ = -1,
       uSkyFrustum_ = -1;
 };

@@ -1,5 +1,7 @@
 // What the 3D view draws this frame: every object active in hierarchy with a Look becomes
 // instances of a few unit meshes, grouped by mesh so that each mesh is one instanced draw.
+// Whatever stands between the camera and the player is drawn see-through, and the builder
+// answers whether a sight line (to a world label) is blocked by the scenery.
 //
 // Mesh conventions (the Look's size is the extents before the object's scale, its offset is
 // in the object's local frame):
@@ -12,6 +14,10 @@
 //   character              a little person size.y tall, centred on the offset like the other
 //                          meshes (so an offset of half its height stands it on the origin),
 //                          animated from the object's Animator
+//   guitar, drum,          instruments filling the size box, front towards -z, rocking gently
+//   trumpet, violin
+//   glyph                  the Look's `glyph` text (an emoji) as a picture size.x tall that
+//                          always faces the camera, popping up when it appears
 //   text                   nothing (its label is drawn as a world-space label)
 //
 // Header-only and free of browser calls, so the native tests check it.
@@ -20,207 +26,82 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "character_model.h"
+#include "draw_types.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/look.h"
+#include "engine/physics_components.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
+#include "instrument_parts.h"
+#include "occlusion.h"
 #include "view_math.h"
 
 namespace web {
 
-enum class Prim : int { Box, Sphere, Cylinder, Plane, Arrow, Disc, Count };
-constexpr int kPrimCount = static_cast<int>(Prim::Count);
-
-// One instance: the rows of its 3x4 placement matrix, then its colour (alpha below 1 draws it
-// unlit and blended, for ground shadows).
-struct Instance {
-  std::array<float, 12> rows{};
-  std::array<float, 4> color{};
+// A glyph picture: where its centre is, how tall it is, how opaque.
+struct Sprite {
+  engine::Vec3 centre{};
+  float size = 0;
+  float alpha = 1;
+  std::string glyph;
 };
-
-inline Instance makeInstance(const Mat4& m, const std::array<float, 4>& color) {
-  Instance i;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) i.rows[static_cast<std::size_t>(r * 4 + c)] = m.at(r, c);
-  i.color = color;
-  return i;
-}
-
-inline std::array<float, 4> rgba(engine::Color c, float shade = 1) {
-  return {c.r / 255.0f * shade, c.g / 255.0f * shade, c.b / 255.0f * shade, 1};
-}
-
-// How far each animated part of a character is turned, in degrees about the character's x
-// axis (negative swings forward), and how high the whole figure is lifted (in heights).
-struct CharacterPose {
-  float leftLeg = 0, rightLeg = 0;
-  float leftArm = 0, rightArm = 0;
-  float leftArmOut = 0, rightArmOut = 0;  // sideways raise, degrees about z
-  float lean = 0;                         // torso pitch, negative leans forward
-  float lift = 0;
-};
-
-// Per-character animation memory: the walk cycle and when the current action began.
-struct CharacterMotion {
-  float walkPhase = 0;
-  float walkBlend = 0;  // 0 standing .. 1 full stride, eased so starts and stops look soft
-  int action = 0;       // isPunch value being played
-  float actionTime = 0;
-  int reaction = 0;     // aiIndex or std_Index being played
-  float reactionTime = 0;
-  std::uint64_t seenFrame = 0;
-};
-
-inline bool animBool(const engine::Animator* a, const char* name) {
-  if (!a) return false;
-  auto it = a->boolValues().find(name);
-  return it != a->boolValues().end() && it->second;
-}
-inline int animInt(const engine::Animator* a, const char* name) {
-  if (!a) return 0;
-  auto it = a->intValues().find(name);
-  return it == a->intValues().end() ? 0 : it->second;
-}
-
-// Advances a character's motion by dt from its animation parameters and gives its pose.
-inline CharacterPose animateCharacter(const engine::Animator* a, CharacterMotion& m, float dt) {
-  bool moving = animBool(a, "isRun") || animBool(a, "isWalk");
-  bool running = animBool(a, "isRun");
-  float target = moving ? 1.0f : 0.0f;
-  m.walkBlend += (target - m.walkBlend) * std::min(1.0f, dt * 10);
-  m.walkPhase = std::fmod(m.walkPhase + dt * (running ? 11.0f : 7.5f) * m.walkBlend, 2 * engine::kPi);
-
-  int action = animInt(a, "isPunch");
-  if (action != m.action) {
-    m.action = action;
-    m.actionTime = 0;
-  } else {
-    m.actionTime += dt;
-  }
-  int reaction = animInt(a, "aiIndex");
-  if (reaction == 0) reaction = animInt(a, "std_Index");
-  if (reaction != m.reaction) {
-    m.reaction = reaction;
-    m.reactionTime = 0;
-  } else {
-    m.reactionTime += dt;
-  }
-
-  CharacterPose p;
-  float swing = std::sin(m.walkPhase) * 38 * m.walkBlend;
-  p.leftLeg = swing;
-  p.rightLeg = -swing;
-  p.leftArm = -swing * 0.8f;
-  p.rightArm = swing * 0.8f;
-  p.lift = std::fabs(std::cos(m.walkPhase)) * 0.025f * m.walkBlend;
-  p.lean = running ? -8 * m.walkBlend : 0;
-
-  // A short wave in [0, 1] for the action's motion.
-  float beat = 0.5f - 0.5f * std::cos(std::min(m.actionTime, 10.0f) * 12);
-  switch (m.action) {
-    case 1:  // slap: the right arm sweeps out and forward
-      p.rightArm = -80;
-      p.rightArmOut = 20 + 60 * beat;
-      break;
-    case 2:  // kick: the right leg swings high
-      p.rightLeg = -20 - 70 * beat;
-      p.leftArm = -30;
-      p.rightArm = 20;
-      p.lean = 10;
-      break;
-    case 3:  // wedgie: both arms pull up
-      p.leftArm = p.rightArm = -140 + 30 * beat;
-      p.lean = -10;
-      break;
-    case 4:  // pants pull: both arms reach down and tug
-      p.leftArm = p.rightArm = -40 - 20 * beat;
-      p.lean = -30;
-      break;
-    case 5:  // the urin kick: a kick with both arms out
-      p.rightLeg = -30 - 60 * beat;
-      p.leftArmOut = p.rightArmOut = 50;
-      break;
-    default:
-      break;
-  }
-  if (m.reaction != 0) {
-    // A recoil: the figure hops and throws its arms up, leaning back.
-    float t = std::min(m.reactionTime, 30.0f);
-    p.lift = std::max(p.lift, std::fabs(std::sin(t * 7)) * 0.12f * std::exp(-t * 0.6f) + 0.01f);
-    p.leftArmOut = p.rightArmOut = 35 + 25 * std::fabs(std::sin(t * 7));
-    p.leftArm = p.rightArm = -150;
-    p.lean = 12;
-  }
-  return p;
-}
-
-// The parts of a character one unit tall, standing on the origin, facing +z.
-struct CharacterPart {
-  Prim prim;
-  Mat4 local;
-  std::array<float, 4> color;
-};
-
-inline std::vector<CharacterPart> characterParts(const CharacterPose& p, engine::Color base) {
-  using engine::Quat;
-  using engine::Vec3;
-  auto tint = [&](float s) { return rgba(base, s); };
-  const std::array<float, 4> skin{0.96f, 0.78f, 0.60f, 1};
-  const std::array<float, 4> legs{0.18f, 0.22f, 0.34f, 1};
-  std::vector<CharacterPart> out;
-  out.reserve(11);
-  Mat4 root = Mat4::translation({0, p.lift, 0});
-  // A limb hangs from its pivot; its box spans downward by its length.
-  auto limb = [&](const Mat4& parent, Vec3 pivot, float pitch, float roll, Vec3 box, Prim prim,
-                  const std::array<float, 4>& color) {
-    Mat4 m = parent * Mat4::translation(pivot) * Mat4::rotation(Quat::euler(pitch, 0, roll)) *
-             Mat4::translation({0, -box.y * 0.5f, 0}) * Mat4::scale(box);
-    out.push_back({prim, m, color});
-  };
-  limb(root, {-0.09f, 0.47f, 0}, p.leftLeg, 0, {0.15f, 0.47f, 0.16f}, Prim::Box, legs);
-  limb(root, {0.09f, 0.47f, 0}, p.rightLeg, 0, {0.15f, 0.47f, 0.16f}, Prim::Box, legs);
-  Mat4 torso = root * Mat4::translation({0, 0.46f, 0}) * Mat4::rotation(Quat::euler(p.lean, 0, 0));
-  out.push_back({Prim::Box, torso * Mat4::translation({0, 0.17f, 0}) * Mat4::scale({0.36f, 0.34f, 0.2f}), tint(1)});
-  out.push_back({Prim::Box, torso * Mat4::translation({0, 0.03f, 0}) * Mat4::scale({0.37f, 0.08f, 0.21f}), tint(0.7f)});
-  out.push_back({Prim::Sphere, torso * Mat4::translation({0, 0.44f, 0}) * Mat4::scale({0.22f, 0.23f, 0.22f}), skin});
-  // Hair cap and a nose, so the facing reads from any side.
-  out.push_back({Prim::Sphere, torso * Mat4::translation({0, 0.485f, -0.015f}) * Mat4::scale({0.235f, 0.16f, 0.235f}),
-                 tint(0.45f)});
-  out.push_back({Prim::Box, torso * Mat4::translation({0, 0.43f, 0.11f}) * Mat4::scale({0.04f, 0.05f, 0.04f}), skin});
-  limb(torso, {-0.225f, 0.32f, 0}, p.leftArm, -p.leftArmOut, {0.1f, 0.36f, 0.11f}, Prim::Box, tint(0.9f));
-  limb(torso, {0.225f, 0.32f, 0}, p.rightArm, p.rightArmOut, {0.1f, 0.36f, 0.11f}, Prim::Box, tint(0.9f));
-  return out;
-}
 
 // The draw lists of one frame.
 struct DrawLists {
   std::array<std::vector<Instance>, kPrimCount> opaque;
-  std::vector<Instance> shadows;  // discs, drawn blended after the opaque meshes
+  std::array<std::vector<Instance>, kPrimCount> seeThrough;  // lit, blended after the opaque ones
+  std::vector<Instance> shadows;                             // discs, blended over the ground
+  std::vector<Sprite> sprites;                               // glyph pictures, drawn last
   void clear() {
     for (auto& v : opaque) v.clear();
+    for (auto& v : seeThrough) v.clear();
     shadows.clear();
+    sprites.clear();
   }
   std::size_t count() const {
-    std::size_t n = shadows.size();
+    std::size_t n = shadows.size() + sprites.size();
     for (auto& v : opaque) n += v.size();
+    for (auto& v : seeThrough) n += v.size();
     return n;
   }
+};
+
+// How opaque something standing between the camera and the player is drawn, and how fast it
+// fades out (per second; quick, so the player never disappears) and back in (gentler).
+constexpr float kSeeThroughAlpha = 0.28f;
+constexpr float kFadeOutRate = 7;
+constexpr float kFadeInRate = 2.5f;
+// Scenery drawn at least this opaque hides the world labels behind it.
+constexpr float kHidesLabelsAlpha = 0.6f;
+
+// The player as the camera should see it: the points on its body the sight lines run to.
+struct PlayerSight {
+  engine::ObjectRef player;
+  std::array<engine::Vec3, 3> points{};  // knees, chest, head
 };
 
 // Builds the draw lists from a world and keeps the characters' animation memory between frames.
 class SceneDrawBuilder {
  public:
   // time: seconds of real time for spinning coins; dt: this frame's duration. Objects that carry
-  // a text label, shown or not, are listed in `labelled` on the same walk when it is given.
+  // a text label, shown or not, are listed in `labelled` on the same walk when it is given. With
+  // the camera's position `eye`, whatever hides the player from it is drawn see-through.
   void build(engine::World& world, float dt, double time, float groundY, DrawLists& out,
-             std::vector<engine::GameObject*>* labelled = nullptr) {
+             std::vector<engine::GameObject*>* labelled = nullptr, const engine::Vec3* eye = nullptr) {
     out.clear();
     if (labelled) labelled->clear();
     ++frame_;
+    drawn_.clear();
+    playerSight_.reset();
+    playerRanges_.clear();
+    engine::GameObject* player = nullptr;
     for (engine::ObjectRef ref : world.objects()) {
       engine::GameObject* o = ref.get();
       if (!o) continue;
@@ -229,27 +110,190 @@ class SceneDrawBuilder {
       if (!o->activeInHierarchy()) continue;
       const engine::Look* look = o->getComponent<engine::Look>();
       if (!look || !look->isActiveAndEnabled()) continue;
-      add(*o, *look, dt, time, groundY, out);
+      if (!player && o->tag() == "Player") player = o;
+      drawn_.push_back(describe(*o, *look));
     }
-    // Forget characters not drawn this frame (destroyed or hidden).
-    for (auto it = motions_.begin(); it != motions_.end();)
-      it = it->second.seenFrame == frame_ ? std::next(it) : motions_.erase(it);
+    if (player) playerSight_ = sightOf(*player);
+    markPlayerParts(player);
+    if (eye) fadeWhatHidesThePlayer(*eye, dt);
+    else for (Drawn& d : drawn_) d.alpha = 1;
+    for (Drawn& d : drawn_) emit(d, dt, time, groundY, out);
+    // Forget characters, glyphs and fades of objects not drawn this frame (destroyed or hidden).
+    forgetUnseen(motions_);
+    forgetUnseen(glyphs_);
+    forgetUnseen(fades_);
   }
 
   std::size_t characterCount() const { return motions_.size(); }
 
+  // Whether the scenery drawn this frame (not characters, not moving bodies, not what is drawn
+  // see-through, not what the player carries) stands on the straight line from `from` to `to`.
+  bool sceneryBlocks(engine::Vec3 from, engine::Vec3 to) const {
+    for (const Drawn& d : drawn_)
+      if (d.scenery && !d.player && d.alpha >= kHidesLabelsAlpha && d.sight.blocks(from, to)) return true;
+    return false;
+  }
+
+  // The player's sight points this frame, when the scene has a drawn object tagged "Player".
+  const std::optional<PlayerSight>& playerSight() const { return playerSight_; }
+
+  // How many objects are drawn see-through this frame.
+  std::size_t seeThroughCount() const {
+    std::size_t n = 0;
+    for (const Drawn& d : drawn_) n += d.alpha < 1 ? 1 : 0;
+    return n;
+  }
+
+  // Whether an instance in the opaque list of `prim` was drawn for the player (or something it
+  // carries).
+  bool isPlayerInstance(int prim, std::size_t index) const {
+    for (const InstanceRange& r : playerRanges_)
+      if (r.prim == prim && index >= r.begin && index < r.end) return true;
+    return false;
+  }
+
  private:
+  // One object drawn this frame, with the box that stands for it in sight tests.
+  struct Drawn {
+    engine::GameObject* object = nullptr;  // valid during build() only
+    const engine::Look* look = nullptr;    // valid during build() only
+    engine::ObjectRef ref;
+    Mat4 model;
+    SightBox sight;
+    bool hasSight = false;  // flat or tiny things (planes, coins, arrows, glyphs) never hide anything
+    bool scenery = false;   // stands still: no animator, no body
+    bool player = false;    // the player or something hanging under it
+    float alpha = 1;
+  };
+  struct InstanceRange {
+    int prim = 0;
+    std::size_t begin = 0, end = 0;
+  };
+  struct GlyphMemory {
+    double shownAt = 0;
+    bool started = false;
+    std::uint64_t seenFrame = 0;
+  };
+  struct Fade {
+    float alpha = 1;
+    std::uint64_t seenFrame = 0;
+  };
+
   static std::uint64_t keyOf(engine::ObjectRef r) {
     return (static_cast<std::uint64_t>(r.index()) << 32) | r.generation();
   }
+  template <class Map>
+  void forgetUnseen(Map& map) {
+    for (auto it = map.begin(); it != map.end();) it = it->second.seenFrame == frame_ ? std::next(it) : map.erase(it);
+  }
 
-  void add(engine::GameObject& o, const engine::Look& look, float dt, double time, float groundY, DrawLists& out) {
+  Drawn describe(engine::GameObject& o, const engine::Look& look) const {
+    using engine::Mesh;
+    Drawn d;
+    d.object = &o;
+    d.look = &look;
+    d.ref = o.ref();
+    d.model = Mat4::trs(o.position(), o.rotation(), o.lossyScale()) * Mat4::translation(look.offset);
+    engine::Vec3 s = look.size;
+    switch (look.mesh) {
+      case Mesh::Box:
+      case Mesh::Sphere:
+      case Mesh::Cylinder:
+      case Mesh::Guitar:
+      case Mesh::Drum:
+      case Mesh::Trumpet:
+      case Mesh::Violin:
+        d.sight = SightBox(d.model * Mat4::scale(s));
+        d.hasSight = true;
+        break;
+      case Mesh::Capsule:
+        d.sight = SightBox(d.model * Mat4::scale({s.x, std::max(s.x, s.y), s.z}));
+        d.hasSight = true;
+        break;
+      case Mesh::Character:
+        // The body without the swing of its arms: as wide as the shoulders, a little deep.
+        d.sight = SightBox(d.model * Mat4::scale({s.y * 0.5f, s.y, s.y * 0.25f}));
+        d.hasSight = true;
+        break;
+      case Mesh::Plane:
+      case Mesh::Arrow:
+      case Mesh::Coin:
+      case Mesh::Glyph:
+      case Mesh::Text:
+        break;
+    }
+    const engine::Rigidbody* body = o.getComponent<engine::Rigidbody>();
+    d.scenery = d.hasSight && look.mesh != Mesh::Character && !isInstrument(look.mesh) && !body &&
+                !o.getComponent<engine::Animator>();
+    return d;
+  }
+
+  static PlayerSight sightOf(engine::GameObject& player) {
+    PlayerSight s;
+    s.player = player.ref();
+    const engine::Look* look = player.getComponent<engine::Look>();
+    float height = look && look->mesh == engine::Mesh::Character ? look->size.y * player.lossyScale().y : 1.8f;
+    engine::Vec3 feet = player.position();
+    if (look && look->mesh == engine::Mesh::Character) {
+      Mat4 model = Mat4::trs(player.position(), player.rotation(), player.lossyScale()) *
+                   Mat4::translation(look->offset);
+      feet = model.transformPoint({0, -look->size.y * 0.5f, 0});
+    }
+    s.points = {feet + engine::Vec3{0, height * 0.22f, 0}, feet + engine::Vec3{0, height * 0.58f, 0},
+                feet + engine::Vec3{0, height * 0.9f, 0}};
+    return s;
+  }
+
+  void markPlayerParts(const engine::GameObject* player) {
+    if (!player) return;
+    for (Drawn& d : drawn_)
+      for (const engine::GameObject* o = d.object; o; o = o->parentObject())
+        if (o == player) {
+          d.player = true;
+          break;
+        }
+  }
+
+  // Anything (but the player and what it carries) on a sight line from the eye to the player
+  // fades out quickly; once clear it fades back in.
+  void fadeWhatHidesThePlayer(engine::Vec3 eye, float dt) {
+    for (Drawn& d : drawn_) {
+      bool hides = false;
+      if (playerSight_ && d.hasSight && !d.player)
+        for (engine::Vec3 p : playerSight_->points)
+          if (d.sight.blocks(eye, p)) {
+            hides = true;
+            break;
+          }
+      // Only what is fading (or faded) is remembered; everything else is simply opaque.
+      auto it = fades_.empty() ? fades_.end() : fades_.find(keyOf(d.ref));
+      if (!hides && it == fades_.end()) {
+        d.alpha = 1;
+        continue;
+      }
+      Fade& f = it == fades_.end() ? fades_[keyOf(d.ref)] : it->second;
+      if (hides) f.alpha = std::max(kSeeThroughAlpha, std::min(f.alpha, 0.9f) - dt * kFadeOutRate);
+      else f.alpha = std::min(1.0f, f.alpha + dt * kFadeInRate);
+      // Back to opaque: forgotten next frame.
+      f.seenFrame = f.alpha >= 1 ? 0 : frame_;
+      d.alpha = f.alpha >= 1 ? 1.0f : f.alpha;
+    }
+  }
+
+  void emit(const Drawn& d, float dt, double time, float groundY, DrawLists& out) {
     using engine::Vec3;
-    Mat4 model = Mat4::trs(o.position(), o.rotation(), o.lossyScale()) * Mat4::translation(look.offset);
+    const engine::Look& look = *d.look;
+    engine::GameObject& o = *d.object;
+    const Mat4& model = d.model;
     Vec3 s = look.size;
     auto color = rgba(look.color);
-    auto put = [&](Prim p, const Mat4& m, const std::array<float, 4>& c) {
-      out.opaque[static_cast<std::size_t>(p)].push_back(makeInstance(m, c));
+    auto& lists = d.alpha < 1 ? out.seeThrough : out.opaque;
+    std::array<std::size_t, kPrimCount> before{};
+    if (d.player)
+      for (int p = 0; p < kPrimCount; ++p) before[static_cast<std::size_t>(p)] = lists[static_cast<std::size_t>(p)].size();
+    auto put = [&](Prim p, const Mat4& m, std::array<float, 4> c) {
+      c[3] = d.alpha;
+      lists[static_cast<std::size_t>(p)].push_back(makeInstance(m, c));
     };
     switch (look.mesh) {
       case engine::Mesh::Box:
@@ -262,11 +306,11 @@ class SceneDrawBuilder {
         put(Prim::Cylinder, model * Mat4::scale(s), color);
         break;
       case engine::Mesh::Capsule: {
-        float d = s.x, h = std::max(s.y, s.x);
-        float mid = h - d;
-        if (mid > 1e-4f) put(Prim::Cylinder, model * Mat4::scale({d, mid, s.z}), color);
-        put(Prim::Sphere, model * Mat4::translation({0, mid * 0.5f, 0}) * Mat4::scale({d, d, s.z}), color);
-        put(Prim::Sphere, model * Mat4::translation({0, -mid * 0.5f, 0}) * Mat4::scale({d, d, s.z}), color);
+        float dia = s.x, h = std::max(s.y, s.x);
+        float mid = h - dia;
+        if (mid > 1e-4f) put(Prim::Cylinder, model * Mat4::scale({dia, mid, s.z}), color);
+        put(Prim::Sphere, model * Mat4::translation({0, mid * 0.5f, 0}) * Mat4::scale({dia, dia, s.z}), color);
+        put(Prim::Sphere, model * Mat4::translation({0, -mid * 0.5f, 0}) * Mat4::scale({dia, dia, s.z}), color);
         break;
       }
       case engine::Mesh::Plane:
@@ -284,19 +328,65 @@ class SceneDrawBuilder {
         break;
       }
       case engine::Mesh::Character: {
-        CharacterMotion& m = motions_[keyOf(o.ref())];
+        CharacterMotion& m = motions_[keyOf(d.ref)];
         m.seenFrame = frame_;
         CharacterPose pose = animateCharacter(o.getComponent<engine::Animator>(), m, dt);
         Mat4 feet = model * Mat4::translation({0, -s.y * 0.5f, 0});
         Mat4 base = feet * Mat4::scale({s.y, s.y, s.y});
-        for (const CharacterPart& part : characterParts(pose, look.color))
-          put(part.prim, base * part.local, part.color);
+        for (const ModelPart& part : characterParts(pose, look.color)) put(part.prim, base * part.local, part.color);
         addShadow(feet.transformPoint({0, 0, 0}), s.y * 0.32f * o.lossyScale().x, groundY, out);
+        break;
+      }
+      case engine::Mesh::Guitar:
+      case engine::Mesh::Drum:
+      case engine::Mesh::Trumpet:
+      case engine::Mesh::Violin: {
+        // A gentle rock about the vertical, each instrument at its own beat, so a pile of them
+        // glints like something to pick up while its front stays towards the camera.
+        float phase = static_cast<float>(d.ref.index() % 17) * 0.37f;
+        float rock = 22 * static_cast<float>(std::sin(time * 2.2 + phase));
+        Vec3 box = designBox(look.mesh);
+        Mat4 fit = model * Mat4::rotation(engine::Quat::euler(0, rock, 0)) *
+                   Mat4::scale({s.x / box.x, s.y / box.y, s.z / box.z});
+        for (const ModelPart& part : instrumentParts(look.mesh, look.color)) put(part.prim, fit * part.local, part.color);
+        Vec3 centre = model.transformPoint({0, 0, 0});
+        addShadow({centre.x, centre.y - s.y * 0.5f, centre.z}, std::max(s.x, s.z) * 0.45f, groundY, out);
+        break;
+      }
+      case engine::Mesh::Glyph: {
+        GlyphMemory& g = glyphs_[keyOf(d.ref)];
+        g.seenFrame = frame_;
+        if (!g.started) {
+          g.started = true;
+          g.shownAt = time;
+        }
+        if (look.glyph.empty()) break;
+        // Pops up with a little overshoot, then bobs.
+        float age = static_cast<float>(time - g.shownAt);
+        float pop = popScale(age / 0.25f);
+        float bob = static_cast<float>(std::sin(time * 3.4 + d.ref.index() * 0.9)) * 0.05f;
+        Vec3 centre = model.transformPoint({0, bob, 0});
+        float height = s.x * model.transformDirection({1, 0, 0}).magnitude();
+        out.sprites.push_back({centre, height * pop, 1, look.glyph});
         break;
       }
       case engine::Mesh::Text:
         break;
     }
+    if (d.player)
+      for (int p = 0; p < kPrimCount; ++p) {
+        auto k = static_cast<std::size_t>(p);
+        if (lists[k].size() > before[k] && &lists == &out.opaque) playerRanges_.push_back({p, before[k], lists[k].size()});
+      }
+  }
+
+  // 0 at t = 0, overshooting a little above 1, then settling on 1 from t = 1.
+  static float popScale(float t) {
+    if (t >= 1) return 1;
+    if (t <= 0) return 0;
+    const float c = 1.7f;
+    float u = t - 1;
+    return 1 + (c + 1) * u * u * u + c * u * u;
   }
 
   static void addShadow(engine::Vec3 feet, float radius, float groundY, DrawLists& out) {
@@ -308,7 +398,28 @@ class SceneDrawBuilder {
   }
 
   std::unordered_map<std::uint64_t, CharacterMotion> motions_;
+  std::unordered_map<std::uint64_t, GlyphMemory> glyphs_;
+  std::unordered_map<std::uint64_t, Fade> fades_;
+  std::vector<Drawn> drawn_;
+  std::optional<PlayerSight> playerSight_;
+  std::vector<InstanceRange> playerRanges_;
   std::uint64_t frame_ = 0;
 };
+
+// Whether anything drawn opaque this frame covers a point on the sight line from the eye (the
+// player's own meshes, and flat ground meshes, aside). A check on the final draw lists, for the
+// page's tests: the player must never be hidden.
+inline bool opaqueCovers(const DrawLists& lists, const SceneDrawBuilder& builder, engine::Vec3 eye,
+                         engine::Vec3 point) {
+  for (int p = 0; p < kPrimCount; ++p) {
+    if (p == static_cast<int>(Prim::Plane) || p == static_cast<int>(Prim::Disc)) continue;
+    const auto& list = lists.opaque[static_cast<std::size_t>(p)];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (builder.isPlayerInstance(p, i)) continue;
+      if (SightBox(placementOf(list[i])).blocks(eye, point)) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace web

@@ -1,0 +1,127 @@
+// World labels on the page (prices over pads, room names, signs): the game places each at its
+// object's point on screen with a scale and an opacity; here each is kept whole inside the screen
+// and hidden while it would lie over a heads-up bar, panel or button.
+// Loaded after caper.js and page_layout.js; the module calls into CaperLabels.
+'use strict';
+
+(function () {
+  const hud = document.getElementById('hud');
+  const layer = document.getElementById('labels');
+  const labels = new Map();
+  // Kept this far inside the screen's edges (overlay pixels).
+  const EDGE = 6;
+  // How opaque a label lying over the player is drawn.
+  const PLAYER_GHOST = 0.25;
+  // Where the player is on screen (overlay pixels), or null.
+  let playerBox = null;
+
+  // ------------------------------------------------ the heads-up boxes labels keep off
+  // Every shown overlay element that draws something (a bar, a panel, a button, an icon or a
+  // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
+  // until the overlay changes.
+  let hudBoxes = null;
+  function readHudBoxes() {
+    const origin = hud.getBoundingClientRect();
+    const scale = hud.offsetWidth > 0 ? origin.width / hud.offsetWidth : 1;
+    return CaperLayout.hudRects().map((r) => ({
+      x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
+      x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
+    }));
+  }
+  function currentHudBoxes() {
+    if (!hudBoxes) hudBoxes = readHudBoxes();
+    return hudBoxes;
+  }
+  // Any change to the overlay outside the label layer (a panel opening, a rotation) reads the
+  // boxes afresh and places every label again, so none stays over a panel that just appeared.
+  new MutationObserver((records) => {
+    if (!records.some((r) => !layer.contains(r.target))) return;
+    hudBoxes = null;
+    for (const l of labels.values()) if (l.shown && l.want) arrange(l);
+  }).observe(hud, { subtree: true, childList: true, characterData: true, attributes: true,
+                    attributeFilter: ['style', 'class'] });
+  window.addEventListener('resize', () => { hudBoxes = null; });
+
+  // ------------------------------------------------ labels
+  function label(id) {
+    let l = labels.get(id);
+    if (!l) {
+      const div = document.createElement('div');
+      div.className = 'lbl';
+      div.style.display = 'none';
+      div.style.transformOrigin = '0 0';
+      layer.appendChild(div);
+      l = { div, w: 0, h: 0, measured: false, want: null, shown: false };
+      labels.set(id, l);
+    }
+    return l;
+  }
+  // The label's own size before scaling; measured while it is laid out (shown).
+  function measure(l) {
+    l.w = l.div.offsetWidth;
+    l.h = l.div.offsetHeight;
+    l.measured = true;
+  }
+
+  // Where the label goes: centred on the game's point, slid inside the screen when its edge
+  // would be cut, hidden while any part of it would lie over a heads-up box.
+  function arrange(l) {
+    const { x, y, s, o } = l.want;
+    if (!l.measured) {
+      l.div.style.display = '';
+      measure(l);
+    }
+    const W = hud.offsetWidth, H = hud.offsetHeight;
+    const w = l.w * s, h = l.h * s;
+    const inside = (c, half, size) => (size - 2 * EDGE > 2 * half ? Math.min(Math.max(c, half + EDGE), size - half - EDGE) : size / 2);
+    const cx = inside(x, w / 2, W), cy = inside(y, h / 2, H);
+    const x0 = cx - w / 2, x1 = cx + w / 2, y0 = cy - h / 2, y1 = cy + h / 2;
+    const covered = currentHudBoxes().some((b) => x0 < b.x1 && x1 > b.x0 && y0 < b.y1 && y1 > b.y0);
+    const visible = l.shown && !covered && o > 0.02;
+    l.div.style.display = visible ? '' : 'none';
+    if (!visible) return;
+    // Over the player it is only a ghost, so the player stays in view.
+    const p = playerBox;
+    const opacity = p && x0 < p.x1 && x1 > p.x0 && y0 < p.y1 && y1 > p.y0 ? Math.min(o, PLAYER_GHOST) : o;
+    l.div.style.opacity = opacity >= 0.99 ? '' : opacity.toFixed(2);
+    l.div.style.transform =
+      'translate(' + x0.toFixed(1) + 'px,' + y0.toFixed(1) + 'px) scale(' + s.toFixed(3) + ')';
+  }
+
+  window.CaperLabels = {
+    // The player's box on screen; labels over it turn to ghosts.
+    player(x0, y0, x1, y1) {
+      playerBox = x1 > x0 ? { x0, y0, x1, y1 } : null;
+      for (const l of labels.values()) if (l.shown && l.want) arrange(l);
+    },
+    place(id, x, y, s, o) {
+      const l = label(id);
+      l.want = { x, y, s, o };
+      if (l.shown) arrange(l);
+    },
+    show(id, on) {
+      const l = label(id);
+      l.shown = !!on;
+      if (l.shown && l.want) arrange(l);
+      else l.div.style.display = 'none';
+    },
+    // html is built by the game with every character of the text escaped.
+    text(id, html, size, color) {
+      const l = label(id);
+      l.div.innerHTML = html;
+      l.div.style.fontSize = size + 'px';
+      l.div.style.color = color;
+      l.measured = false;
+      if (l.shown && l.want) arrange(l);
+    },
+    remove(id) {
+      const l = labels.get(id);
+      if (l) l.div.remove();
+      labels.delete(id);
+    },
+    clear() {
+      for (const l of labels.values()) l.div.remove();
+      labels.clear();
+    },
+  };
+})();
