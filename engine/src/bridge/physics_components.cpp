@@ -1,6 +1,7 @@
 #include "engine/physics_components.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/nav_components.h"
 #include "engine/world.h"
@@ -9,15 +10,19 @@ namespace engine {
 
 void Collider::describe(ClassBuilder<Collider>& c) {
   c.field("shape", &Collider::shape)
-      .field("center", &Collider::center)
-      .field("size", &Collider::size)
-      .field("radius", &Collider::radius)
-      .field("height", &Collider::height)
+      .field("center", &Collider::center).within(-1e6, 1e6)
+      .field("size", &Collider::size).within(0, 1e6)
+      .field("radius", &Collider::radius).within(0, 1e6)
+      .field("height", &Collider::height).within(0, 1e6)
       .field("isTrigger", &Collider::isTrigger);
 }
 CAPER_REGISTER_COMPONENT(Collider)
 
-void Rigidbody::describe(ClassBuilder<Rigidbody>& c) { c.field("isKinematic", &Rigidbody::isKinematic); }
+void Rigidbody::describe(ClassBuilder<Rigidbody>& c) {
+  c.field("isKinematic", &Rigidbody::isKinematic)
+      .field("launchSpeed", &Rigidbody::launchSpeed)
+      .field("bounce", &Rigidbody::bounce);
+}
 CAPER_REGISTER_COMPONENT(Rigidbody)
 
 physics::ColliderDesc Collider::desc() const {
@@ -62,14 +67,39 @@ void PhysicsBridge::add(Collider& c) {
   if (c.proxy_) return;
   c.proxyBody_ = bodyOf(c.object());
   physics::ProxyId id = physics_->add(c.desc(), c.proxyBody_);
+  GameObject& o = c.object();
+  // A pose physics refuses (not finite) leaves no half-made proxy behind to trip over later.
+  try {
+    physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
+  } catch (...) {
+    physics_->remove(id);
+    throw;
+  }
   c.proxy_ = id;
   byProxy_[id] = &c;
   colliders_.push_back(&c);
-  GameObject& o = c.object();
-  physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
   c.poseStamp_ = o.poseVersion();
   c.proxyOn_ = c.live();
   physics_->setEnabled(id, c.proxyOn_);
+  if (Rigidbody* rb = o.getComponent<Rigidbody>()) {
+    physics_->setBounce(id, std::isfinite(rb->bounce) ? std::clamp(rb->bounce, 0.0f, 1.0f) : 0.0f);
+    if (c.proxyBody_ == physics::BodyType::Dynamic && std::isfinite(rb->launchSpeed) && rb->launchSpeed > 0)
+      physics_->setVelocity(id, nextLaunch(rb->launchSpeed));
+  }
+}
+
+Vec3 PhysicsBridge::nextLaunch(float speed) {
+  // Each launch turns by the golden angle (about 137.5 degrees) from the last, so any run of
+  // launches spreads around the circle; the share of the speed cycles through seven steps.
+  // Plain products and a square root give the same bits on every host.
+  constexpr float kCos = -0.7373688f, kSin = 0.6754903f;
+  Vec3 d = launchDirection_;
+  d = {d.x * kCos - d.z * kSin, 0, d.x * kSin + d.z * kCos};
+  d = d / std::sqrt(d.x * d.x + d.z * d.z);
+  launchDirection_ = d;
+  const float share = std::sqrt(static_cast<float>(launches_ % 7 + 1) / 7.0f);
+  ++launches_;
+  return d * (speed * share);
 }
 
 void PhysicsBridge::remove(Collider& c) {
@@ -124,9 +154,11 @@ void PhysicsBridge::step(float dt) {
   }
   events_.clear();
   physics_->step(dt, events_);
-  // Dynamic bodies' positions out, shifted by their collider's place on the object.
-  for (Collider* c : colliders_) {
-    physics::ProxyId id = *c->proxy_;
+  // Dynamic bodies' positions out, for the ones the step moved.
+  for (physics::ProxyId id : physics_->movedBodies()) {
+    auto it = byProxy_.find(id);
+    if (it == byProxy_.end()) continue;
+    Collider* c = it->second;
     if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);

@@ -9,12 +9,20 @@
 //   2. Candidate pairs come from a uniform grid over the ground plane (x, z).
 //   3. Solid dynamic bodies are pushed out of the ground plane and out of every solid they
 //      penetrate: static and kinematic solids push them the whole way and have the last
-//      word; two dynamic bodies share the correction, and what a dense crowd cannot
-//      resolve in one step is worked off over the next. A surface a body can stand on
+//      word; two dynamic bodies share the correction (and stop each other's fall, not a
+//      sideways flight), and what a dense crowd cannot resolve in one step is worked off
+//      over the next. A surface a body can stand on
 //      (facing within 60 degrees of up) lifts it straight up, so it does not creep off
 //      edges. A push that stops a fall clears the velocity; velocity never turns
-//      sideways, so bodies neither slide nor bounce.
+//      sideways, so bodies do not slide. Only the ground can bounce a body, and only one
+//      given a bounce; it then leaves the ground straight up.
 //   4. Contacts are compared with the previous step's and reported.
+//
+// The work of a step follows what moves. A moving proxy's candidate pairs are kept while it
+// stays inside its bounds widened by a margin; a pair whose two sides have not moved keeps
+// its distance; a dynamic body that has rested for a few steps sleeps (it neither falls nor
+// is pushed) until a moving solid comes near it, it is moved, or the statics, the proxies,
+// the ground, gravity or the step length change.
 //
 // Reports of one step are sorted by the lower proxy id of the pair, then by the higher
 // one; ContactEvent::a is always the lower id. If a pair changes between trigger and
@@ -104,6 +112,12 @@ class PhysicsWorld {
   // The pose position, moved by the step for dynamic bodies.
   Vec3 position(ProxyId id) const;
   Vec3 velocity(ProxyId id) const;
+  // A dynamic body's velocity (a launch); other bodies have none, and keep none.
+  void setVelocity(ProxyId id, Vec3 v);
+  // Restitution of a dynamic body against the ground plane, 0 to 1: the share of its falling
+  // speed it leaves the ground with, straight up. A rebound too slow to matter ends in rest.
+  void setBounce(ProxyId id, float bounce);
+  float bounce(ProxyId id) const;
 
   // An infinite horizontal plane that holds up dynamic bodies (default y = 0);
   // nullopt removes it. It is not a proxy and gives no reports.
@@ -114,6 +128,11 @@ class PhysicsWorld {
 
   // Advances by dt seconds (>= 0) and appends this step's reports to out.
   void step(float dt, std::vector<ContactEvent>& out);
+  // The dynamic bodies whose position the last step changed.
+  const std::vector<ProxyId>& movedBodies() const;
+  // A dynamic body at rest sleeps: it stays where it is, and its contacts stand as they were,
+  // until something moves near it, it is moved, or the world around it changes.
+  bool asleep(ProxyId id) const;
 
  private:
   struct Impl;
