@@ -70,6 +70,9 @@ TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
   EXPECT_EQ(frame(), std::vector<Cue>{Cue::Purchase});
   // An upgrade's buy button shows its price on its row.
   EXPECT_EQ(web::priceOf(*t.world.findByName("WedgieLock_BTN").get()), 300);
+  // The lock on the wedgie prank shows its price; the slap beside it has none.
+  EXPECT_EQ(web::priceOf(*t.world.findByName("LockedIcon").get()), 300);
+  EXPECT_EQ(web::priceOf(*t.world.findByName("Slap_BTN").get()), std::nullopt);
 
   // Hints: walking ends the first; the prank panel's hint shows until a prank is played.
   EXPECT_TRUE(watch.hints(t.world).walk);

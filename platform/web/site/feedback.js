@@ -103,9 +103,10 @@
   const prankHint = hintBox('hint-prank', '<b>Tap a prank!</b><span class="hint-arrow">\u{1F447}</span>');
   const wanted = { walk: false, prank: false };
 
+  // One hint at a time: the prank panel's, while it is open, stands in for the walk hint.
   function place() {
-    walkHint.hidden = !wanted.walk || done('walk');
     prankHint.hidden = !wanted.prank || done('prank');
+    walkHint.hidden = !wanted.walk || done('walk') || !prankHint.hidden;
   }
 
 

@@ -35,6 +35,7 @@ inline const char* cueName(Cue c) {
 
 // The price a screen element asks: "$N" on the element or under it, or for an element in a
 // row (a buy button), on the row's other elements. Nothing when it shows no price.
+constexpr int kNoDeeper = 99;
 inline std::optional<long long> priceShown(const engine::GameObject& o, int depth = 0) {
   if (const engine::TextLabel* l = o.getComponent<engine::TextLabel>()) {
     const std::string& t = l->text();
@@ -52,9 +53,10 @@ inline std::optional<long long> priceOf(const engine::GameObject& o) {
   if (auto p = priceShown(o)) return p;
   const engine::GameObject* row = o.parentObject();
   if (!row || row->getComponent<engine::Canvas>() || !row->getComponent<engine::UiRect>()) return std::nullopt;
+  // Only the row's own labels: a neighbour's price (a lock on the next button) is not this one's.
   for (engine::ObjectRef c : row->children())
-    if (const engine::GameObject* sibling = c.get(); sibling && sibling != &o)
-      if (auto p = priceShown(*sibling, 1)) return p;
+    if (const engine::GameObject* sibling = c.get(); sibling && sibling != &o && !sibling->getComponent<engine::Button>())
+      if (auto p = priceShown(*sibling, kNoDeeper)) return p;
   return std::nullopt;
 }
 
