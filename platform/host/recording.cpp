@@ -1,6 +1,6 @@
 #include "host/recording.h"
 
-#include <bit>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 
@@ -13,6 +13,18 @@ constexpr std::string_view kMagic = "CAPERREC\x01";
 enum Kind : int { kFrames = 0, kDown = 1, kMove = 2, kUp = 3, kCancel = 4, kStep = 5, kView = 6, kExtra = 7 };
 enum Extra : int { kHash = 0, kParts = 1 };
 constexpr std::uint64_t kInline = 31;  // a small number of 31 means a varint follows
+
+// The bits of a float (std::bit_cast is missing from the browser build's library).
+std::uint32_t floatBits(float v) {
+  std::uint32_t out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
+float bitsFloat(std::uint32_t v) {
+  float out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
 
 void appendVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -45,7 +57,7 @@ void RecordingWriter::signedVarint(long long v) {
 }
 
 void RecordingWriter::f32(float v) {
-  const auto bits = std::bit_cast<std::uint32_t>(v);
+  const auto bits = floatBits(v);
   for (int i = 0; i < 4; ++i) body_.push_back(static_cast<char>(bits >> (8 * i)));
 }
 
@@ -160,7 +172,7 @@ class Reader {
     for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(byte()) << (8 * i);
     return v;
   }
-  float f32() { return std::bit_cast<float>(static_cast<std::uint32_t>(fixed(4))); }
+  float f32() { return bitsFloat(static_cast<std::uint32_t>(fixed(4))); }
   std::string_view take(std::uint64_t n) {
     if (n > bytes_.size() - pos_) fail("the file ends inside a block of " + std::to_string(n) + " bytes");
     std::string_view s = bytes_.substr(pos_, static_cast<std::size_t>(n));

@@ -1,6 +1,5 @@
 #include "engine/state_hash.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +8,15 @@
 
 namespace engine {
 namespace {
+
+// The bits of a float (std::bit_cast is missing from the browser build's library).
+template <class To, class From>
+To bitsOf(From v) {
+  static_assert(sizeof(To) == sizeof(From));
+  To out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
 
 // FNV-1a, 64 bits, over a byte stream that spells every value out the same way on every build:
 // little-endian integers, floats by their bits (one NaN for all NaNs), strings with their length.
@@ -27,8 +35,8 @@ class Hasher {
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
     bytes(b, 8);
   }
-  void f32(float v) { u64(std::isnan(v) ? 0x7fc00000u : std::bit_cast<std::uint32_t>(v)); }
-  void f64(double v) { u64(std::isnan(v) ? 0x7ff8000000000000ull : std::bit_cast<std::uint64_t>(v)); }
+  void f32(float v) { u64(std::isnan(v) ? 0x7fc00000u : bitsOf<std::uint32_t>(v)); }
+  void f64(double v) { u64(std::isnan(v) ? 0x7ff8000000000000ull : bitsOf<std::uint64_t>(v)); }
   void text(std::string_view s) {
     u64(s.size());
     bytes(s.data(), s.size());
@@ -105,11 +113,11 @@ void walkState(const World& world, Part&& part) {
   }
   const Services& services = world.services();
   if (services.store)
-    for (auto& [key, value] : services.store->all())
-      part([&] { return "store: " + key; },
+    for (const auto& entry : services.store->all())
+      part([&] { return "store: " + entry.first; },
            [&](Hasher& h) {
-             h.text(key);
-             h.u64(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+             h.text(entry.first);
+             h.u64(static_cast<std::uint64_t>(static_cast<std::int64_t>(entry.second)));
            });
   if (services.random)
     part([] { return std::string("random"); },

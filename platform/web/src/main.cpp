@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "audio_sync.h"
+#include "frame_clock.h"
+#include "session_recorder.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -38,6 +40,9 @@ EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
 EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
+EM_JS(void, js_save_recording, (const char* data, int size), {
+  CaperRecording.download(HEAPU8.slice(data, data + size));
+});
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
 EM_JS(char*, js_start_scene, (), {
   var name = CaperPage.startScene();
@@ -77,8 +82,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
 class App {
  public:
   App()
-      : random_(static_cast<std::uint64_t>(js_random_seed()) ^
-                (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)) {
+      : seed_(static_cast<std::uint64_t>(js_random_seed()) ^
+              (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)),
+        random_(seed_) {
     events_.setSink([](const std::string& line) { web::queueEventLine(line); });
     log_.setSink([](const std::string& line) { web::consoleLog(line); });
     engine::Services services{&store_, &events_, &events_, &log_, &random_};
@@ -92,10 +98,11 @@ class App {
       fail("The game cannot draw here: " + error);
       return false;
     }
-    measure();
     char* raw = js_start_scene();
     std::string scene = raw ? raw : "loading";
     std::free(raw);
+    recorder_.begin({seed_, scene, store_.all()});
+    measure();
     std::vector<std::string> errors;
     if (!host_->load(scene, errors)) {
       fail("The scene \"" + scene + "\" could not be loaded:\n" + joinLines(errors));
@@ -110,12 +117,13 @@ class App {
   void frame() {
     if (failed_) return;
     double now = emscripten_get_now() / 1000;
-    double dt = std::clamp(now - last_, kMinFrame, kMaxFrame);
+    double dt = clock_.next(std::clamp(now - last_, kMinFrame, kMaxFrame));
     last_ = now;
     try {
       engine::World& world = host_->world();
       touches_.flush(world);
       host_->frame(static_cast<float>(dt));
+      recorder_.frame(static_cast<float>(dt), host_->world());
       reportSceneErrors();
       present(host_->world(), static_cast<float>(dt), now);
     } catch (const std::exception& e) {
@@ -154,10 +162,15 @@ class App {
     nlohmann::json store = nlohmann::json::object();
     for (auto& [key, value] : store_.all()) store[key] = value;
     j["store"] = store;
+    j["recordingBytes"] = recorder_.size();
     return j.dump();
   }
 
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
+  void saveRecording() {
+    std::string bytes = recorder_.save(host_->hasWorld() ? &host_->world() : nullptr);
+    js_save_recording(bytes.data(), static_cast<int>(bytes.size()));
+  }
   void flush() { host_->end(); }
 
  private:
@@ -189,6 +202,7 @@ class App {
     double ratio = std::min(kMaxPixelRatio, std::max(1.0, js_pixel_ratio()));
     int pw = static_cast<int>(std::lround(cssW_ * ratio)), ph = static_cast<int>(std::lround(cssH_ * ratio));
     emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    recorder_.view(cssW_, cssH_);
     renderer_.setViewport(pw, ph);
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
@@ -213,12 +227,14 @@ class App {
       if (!t.isChanged) continue;
       engine::Vec2 p = toCanvas(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
       long long id = t.identifier;
+      host::TouchAction action = host::TouchAction::Cancel;
       switch (type) {
-        case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); action = host::TouchAction::Down; break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); action = host::TouchAction::Move; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); action = host::TouchAction::Up; break;
         default: touches_.cancel(id, p); break;
       }
+      recorder_.touch(action, id, t.targetX, t.targetY);
     }
   }
 
@@ -228,11 +244,14 @@ class App {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e.button == 0) {
       mouseDown_ = true;
       touches_.down(kMouseFinger, p);
+      recorder_.touch(host::TouchAction::Down, kMouseFinger, e.clientX, e.clientY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && mouseDown_) {
       touches_.move(kMouseFinger, p);
+      recorder_.touch(host::TouchAction::Move, kMouseFinger, e.clientX, e.clientY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
       mouseDown_ = false;
       touches_.up(kMouseFinger, p);
+      recorder_.touch(host::TouchAction::Up, kMouseFinger, e.clientX, e.clientY);
     }
   }
 
@@ -295,6 +314,9 @@ class App {
     audio_.sync(world);
   }
 
+  std::uint64_t seed_;
+  web::FrameClock clock_;
+  web::SessionRecorder recorder_;
   web::WebSettingsStore store_;
   engine::EventRecorder events_;
   engine::DebugLog log_;
@@ -333,6 +355,11 @@ EMSCRIPTEN_KEEPALIVE const char* caper_state_json() {
 // For the page: a clip that does not loop has played to its end.
 EMSCRIPTEN_KEEPALIVE void caper_audio_ended(int voice, double playNumber) {
   if (gApp) gApp->audioEnded(voice, playNumber);
+}
+
+// For the page: downloads the session's recording (window.caper.saveRecording()).
+EMSCRIPTEN_KEEPALIVE void caper_save_recording() {
+  if (gApp) gApp->saveRecording();
 }
 
 // For the page: the tab is going away.
