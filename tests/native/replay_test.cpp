@@ -70,6 +70,26 @@ TEST(Replay, ChecksTheRecordedHashAndStopsWhereItDiffers) {
   EXPECT_EQ(summary["hash"], replayed);
 }
 
+TEST(Replay, AnEarlierDifferenceIsNamedByTheDetailWhereTheRecordingWasSaved) {
+  // A wrong hash half way, the right one and its detail at the end (all zeros: every part differs).
+  host::RecordingWriter w({5, "campus", {}});
+  w.view(390, 844);
+  for (int i = 0; i < 30; ++i) w.frame(host::ticksToSeconds(4));
+  w.hash(42);
+  for (int i = 0; i < 30; ++i) w.frame(host::ticksToSeconds(4));
+  Outcome o = replay(w.bytes(std::vector<std::uint64_t>(2, 0)));
+  ASSERT_EQ(o.status, 1) << o.err;
+  native::Json line = firstLine(o.out);
+  EXPECT_EQ(line["frame"], 30);
+  EXPECT_EQ(line["detail"]["frame"], 60);
+  // The recording's two parts differ, and the replay has more.
+  ASSERT_EQ(line["detail"]["parts"].size(), 3u);
+  EXPECT_EQ(line["detail"]["parts"][2].get<std::string>().rfind("the replay has more parts", 0), 0u);
+  EXPECT_NE(o.err.find("session.rec: frame 30"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("at frame 60, where the recording holds the detail, it differs in: object 0 "),
+            std::string::npos) << o.err;
+}
+
 TEST(Replay, UntilStopsAtTheTimeAndPrintsThere) {
   native::ReplayOptions options;
   options.until = 0.5;

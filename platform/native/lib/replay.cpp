@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -214,6 +215,14 @@ int replayBytes(std::string_view bytes, const std::string& fileName, const Repla
   std::uint64_t checkpoints = 0;
   float dt = 1.0f / 60;
   bool stoppedEarly = false;
+  // The first hash that differs, reported once the detail of what differs is found.
+  std::optional<Json> difference;
+  std::ostringstream message;
+  auto reportDifference = [&] {
+    out << tidyFloats(*difference).dump() << "\n";
+    err << message.str() << "\n";
+    return 1;
+  };
   try {
     game = std::make_unique<ReplayHost>(rec.header, options.repoRoot);
     // The browser measures its view before it loads the first scene.
@@ -247,33 +256,42 @@ int replayBytes(std::string_view bytes, const std::string& fileName, const Repla
           }
           break;
         case host::RecordingEvent::Kind::Hash: {
+          if (difference) break;  // past the first difference: on to the detail
           const std::uint64_t mine = engine::stateHash(game->world());
           ++checkpoints;
           if (mine == e.hash) {
             scenario.hash(e.hash);
             break;
           }
-          std::vector<std::string> parts;
-          if (i + 1 < rec.events.size() && rec.events[i + 1].kind == host::RecordingEvent::Kind::Parts)
-            parts = differingParts(rec.events[i + 1].parts, game->world());
-          Json line = {{"frame", game->frames()},
-                       {"t", game->clock()},
-                       {"differs", {{"recorded", engine::hashText(e.hash)}, {"replayed", engine::hashText(mine)}}}};
-          if (!parts.empty()) line["differs"]["parts"] = parts;
-          out << tidyFloats(line).dump() << "\n";
-          err << fileName << ": frame " << game->frames() << " (t = " << game->clock()
-              << " s): the state differs from the recording's (hash " << engine::hashText(e.hash) << " recorded, "
-              << engine::hashText(mine) << " replayed)";
-          if (!parts.empty())
-            err << "; it differs in: " << joinLines(parts);
-          else
-            err << "; the recording holds the part-by-part detail only where it was saved";
-          err << "\n";
-          return 1;
+          difference = Json{{"frame", game->frames()},
+                            {"t", game->clock()},
+                            {"differs", {{"recorded", engine::hashText(e.hash)}, {"replayed", engine::hashText(mine)}}}};
+          message << fileName << ": frame " << game->frames() << " (t = " << game->clock()
+                  << " s): the state differs from the recording's (hash " << engine::hashText(e.hash) << " recorded, "
+                  << engine::hashText(mine) << " replayed)";
+          if (i + 1 < rec.events.size() && rec.events[i + 1].kind == host::RecordingEvent::Kind::Parts) {
+            const std::vector<std::string> parts = differingParts(rec.events[i + 1].parts, game->world());
+            (*difference)["differs"]["parts"] = parts;
+            message << "; it differs in: " << joinLines(parts);
+            return reportDifference();
+          }
+          break;
         }
         case host::RecordingEvent::Kind::Parts:
+          if (difference) {
+            // The detail lies further on, where the recording was saved: what differs there.
+            const std::vector<std::string> parts = differingParts(e.parts, game->world());
+            (*difference)["detail"] = {{"frame", game->frames()}, {"t", game->clock()}, {"parts", parts}};
+            message << "; at frame " << game->frames() << ", where the recording holds the detail, it differs in: "
+                    << joinLines(parts);
+            return reportDifference();
+          }
           break;
       }
+    }
+    if (difference) {
+      message << "; the recording holds no part-by-part detail after it";
+      return reportDifference();
     }
     if (!options.prints.empty())
       out << tidyFloats(Json{{"frame", game->frames()}, {"t", game->clock()}, {"values", printed(options.prints, *game)}})
