@@ -168,7 +168,9 @@ class App {
 
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
   void saveRecording() {
-    std::string bytes = recorder_.save(host_->hasWorld() ? &host_->world() : nullptr);
+    // After a failure the world may be half-way through a frame: the recording goes without
+    // the state detail, which would describe that half-done frame.
+    std::string bytes = recorder_.save(host_->hasWorld() && !failed_ ? &host_->world() : nullptr);
     js_save_recording(bytes.data(), static_cast<int>(bytes.size()));
   }
   void flush() { host_->end(); }
