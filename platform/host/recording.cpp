@@ -10,8 +10,8 @@ namespace host {
 namespace {
 
 constexpr std::string_view kMagic = "CAPERREC\x01";
-enum Kind : int { kFrames = 0, kDown = 1, kMove = 2, kUp = 3, kCancel = 4, kStep = 5, kView = 6, kExtra = 7 };
-enum Extra : int { kHash = 0, kParts = 1 };
+enum Kind : int { kFrames = 0, kDown = 1, kMove = 2, kUp = 3, kDrag = 4, kStep = 5, kView = 6, kExtra = 7 };
+enum Extra : int { kHash = 0, kParts = 1, kCancel = 2 };
 constexpr std::uint64_t kInline = 31;  // a small number of 31 means a varint follows
 
 // The bits of a float (std::bit_cast is missing from the browser build's library).
@@ -68,9 +68,18 @@ void RecordingWriter::record(int kind, std::uint64_t small) {
 }
 
 void RecordingWriter::flushRun() {
-  if (run_ == 0) return;
-  record(kFrames, run_ - 1);
-  run_ = 0;
+  if (run_ > 0) {
+    record(kFrames, run_ - 1);
+    run_ = 0;
+  }
+  if (move_) {
+    // A move not followed by a frame of the same time: written out in full.
+    const PendingMove m = *move_;
+    move_.reset();
+    record(kMove, m.slot);
+    signedVarint(m.dx);
+    signedVarint(m.dy);
+  }
 }
 
 void RecordingWriter::view(float width, float height) {
@@ -95,15 +104,34 @@ void RecordingWriter::touch(TouchAction action, long long hostId, int x, int y) 
     slots_[slot] = {hostId, true, lastX_, lastY_};
   }
   Slot& s = slots_[slot];
-  record(static_cast<int>(action), slot);
-  signedVarint(static_cast<long long>(x) - s.x);
-  signedVarint(static_cast<long long>(y) - s.y);
+  const long long dx = static_cast<long long>(x) - s.x, dy = static_cast<long long>(y) - s.y;
+  if (action == TouchAction::Move) {
+    // Held back: a small move followed by a frame is written as one drag record.
+    move_ = PendingMove{slot, dx, dy};
+  } else if (action == TouchAction::Cancel) {
+    record(kExtra, kCancel);
+    varint(slot);
+    signedVarint(dx);
+    signedVarint(dy);
+  } else {
+    record(static_cast<int>(action), slot);
+    signedVarint(dx);
+    signedVarint(dy);
+  }
   s.x = lastX_ = x;
   s.y = lastY_ = y;
   if (action == TouchAction::Up || action == TouchAction::Cancel) s.used = false;
 }
 
 void RecordingWriter::frame(float dt) {
+  if (move_ && dt == dt_ && move_->dx >= -8 && move_->dx <= 7 && move_->dy >= -8 && move_->dy <= 7) {
+    // The usual frame of a drag: the slot, both steps in one byte, and the frame itself.
+    record(kDrag, move_->slot);
+    body_.push_back(static_cast<char>(((move_->dx + 8) << 4) | (move_->dy + 8)));
+    move_.reset();
+    ++frames_;
+    return;
+  }
   if (dt != dt_) {
     flushRun();
     dt_ = dt;
@@ -185,8 +213,9 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-int coordinate(Reader& r, int last) {
-  const long long v = static_cast<long long>(last) + r.signedVarint();
+int coordinate(const Reader& r, int last, long long step) {
+  if (step < -(1LL << 40) || step > (1LL << 40)) r.fail("a touch that moves by " + std::to_string(step));
+  const long long v = static_cast<long long>(last) + step;
   if (v < -(1 << 24) || v > (1 << 24)) r.fail("a touch position far outside any screen (" + std::to_string(v) + ")");
   return static_cast<int>(v);
 }
@@ -227,6 +256,25 @@ Recording parseRecording(std::string_view bytes) {
   std::vector<Pos> slots;
   Pos last;
   std::vector<bool> used;
+  // A touch of a slot, `dx` and `dy` from the slot's last position (or the last position of
+  // any slot, for a finger that is not down).
+  auto touchEvent = [&](TouchAction action, std::uint64_t slot, long long dx, long long dy) {
+    if (slot > 1000) r.fail("a finger slot of " + std::to_string(slot));
+    RecordingEvent t;
+    t.kind = RecordingEvent::Kind::Touch;
+    t.action = action;
+    t.slot = static_cast<std::uint32_t>(slot);
+    if (t.slot >= slots.size()) {
+      slots.resize(t.slot + 1);
+      used.resize(t.slot + 1, false);
+    }
+    if (!used[t.slot]) slots[t.slot] = last;
+    t.x = coordinate(r, slots[t.slot].x, dx);
+    t.y = coordinate(r, slots[t.slot].y, dy);
+    slots[t.slot] = last = {t.x, t.y};
+    used[t.slot] = action == TouchAction::Down || action == TouchAction::Move;
+    return t;
+  };
   while (!r.done()) {
     const std::uint8_t b = r.byte();
     const int kind = b & 7;
@@ -240,21 +288,16 @@ Recording parseRecording(std::string_view bytes) {
         break;
       case kDown:
       case kMove:
-      case kUp:
-      case kCancel: {
-        e.kind = RecordingEvent::Kind::Touch;
-        e.action = static_cast<TouchAction>(kind);
-        if (small > 1000) r.fail("a finger slot of " + std::to_string(small));
-        e.slot = static_cast<std::uint32_t>(small);
-        if (e.slot >= slots.size()) {
-          slots.resize(e.slot + 1);
-          used.resize(e.slot + 1, false);
-        }
-        if (!used[e.slot]) slots[e.slot] = last;
-        e.x = coordinate(r, slots[e.slot].x);
-        e.y = coordinate(r, slots[e.slot].y);
-        slots[e.slot] = last = {e.x, e.y};
-        used[e.slot] = e.action == TouchAction::Down || e.action == TouchAction::Move;
+      case kUp: {
+        const long long dx = r.signedVarint(), dy = r.signedVarint();
+        e = touchEvent(static_cast<TouchAction>(kind), small, dx, dy);
+        break;
+      }
+      case kDrag: {
+        const std::uint8_t steps = r.byte();
+        rec.events.push_back(touchEvent(TouchAction::Move, small, (steps >> 4) - 8, (steps & 15) - 8));
+        e.kind = RecordingEvent::Kind::Frames;
+        e.count = 1;
         break;
       }
       case kStep:
@@ -274,6 +317,10 @@ Recording parseRecording(std::string_view bytes) {
         if (small == kHash) {
           e.kind = RecordingEvent::Kind::Hash;
           e.hash = r.fixed(8);
+        } else if (small == kCancel) {
+          const std::uint64_t slot = r.varint();
+          const long long dx = r.signedVarint(), dy = r.signedVarint();
+          e = touchEvent(TouchAction::Cancel, slot, dx, dy);
         } else if (small == kParts) {
           e.kind = RecordingEvent::Kind::Parts;
           const std::uint64_t n = r.varint();

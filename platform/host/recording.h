@@ -15,12 +15,14 @@
 // Bytes: "CAPERREC" 0x01, the header as JSON (length-prefixed), then the records. A record
 // starts with one byte: its kind in the low 3 bits and a small number in the high 5 bits (a
 // frame count, a slot, a frame time in 1/240 s ticks); 31 there means a varint follows.
-// Positions are varint differences from the slot's last position, so a drag costs about
-// four bytes a frame and a frame without input less than one.
+// Positions are varint differences from the slot's last position. The usual frame of a drag
+// (one small move, then a frame) is one drag record of two bytes; a frame without input costs
+// less than a byte.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -94,6 +96,11 @@ class RecordingWriter {
   };
   std::vector<Slot> slots_;
   int lastX_ = 0, lastY_ = 0;
+  struct PendingMove {
+    std::size_t slot;
+    long long dx, dy;
+  };
+  std::optional<PendingMove> move_;
 };
 
 struct Recording {

@@ -78,7 +78,20 @@ TEST(Recording, IdleFramesAndDragsAreCheap) {
     drag.touch(TouchAction::Move, 0, 100 + i % 40, 100 + i % 25);
     drag.frame(host::ticksToSeconds(4));
   }
-  EXPECT_LT(drag.bytes().size() - base, 3600u * 5);  // a minute of dragging: under 5 bytes a frame
+  EXPECT_LT(drag.bytes().size() - base, 3600u * 5 / 2);  // a minute of dragging: under 2.5 bytes a frame
+  // And it reads back as the same moves and frames.
+  const host::Recording r = host::parseRecording(drag.bytes());
+  std::uint64_t frames = 0;
+  const RecordingEvent* lastTouch = nullptr;
+  for (const RecordingEvent& e : r.events) {
+    if (e.kind == RecordingEvent::Kind::Frames) frames += e.count;
+    if (e.kind == RecordingEvent::Kind::Touch) lastTouch = &e;
+  }
+  EXPECT_EQ(frames, 3600u);
+  ASSERT_NE(lastTouch, nullptr);
+  EXPECT_EQ(lastTouch->action, TouchAction::Move);
+  EXPECT_EQ(lastTouch->x, 100 + 3599 % 40);
+  EXPECT_EQ(lastTouch->y, 100 + 3599 % 25);
 }
 
 TEST(Recording, DamagedFilesAreRefusedWithWhereAndWhat) {
@@ -94,7 +107,7 @@ TEST(Recording, DamagedFilesAreRefusedWithWhereAndWhat) {
       {"hello", "not a Campus Caper recording"},
       {good.substr(0, good.size() - 3), "ends in the middle of a record"},
       {good.substr(0, 12), "ends inside a block"},
-      {good + "\x17", "unknown record"},
+      {good + "\x1f", "unknown record"},
       {std::string("CAPERREC\x01\x02{}", 12), "no \"seed\""},
   };
   for (const Case& c : cases) {
