@@ -1,4 +1,5 @@
-// Browser-to-native replay: a minute of touches on the campus in headless Chromium, the
+// Browser-to-native replay: a minute of touches on the campus in headless Chromium (turning to
+// landscape and back half way), the
 // recording saved through the page's ?record button, then `caper replay` on it natively, which
 // must reach the recorded state hash at every second and at the moment of saving.
 //
@@ -42,8 +43,16 @@ try {
     // Drags in the lower screen (the joystick), now and then a second finger or a tap higher up.
     const began = Date.now();
     let strokes = 0;
+    let landscape = false;
     while (Date.now() - began < PLAY_MS) {
-      const x0 = 120 + rand() * 150, y0 = 560 + rand() * 160;
+      // The phone turns to landscape for a while half way, then back: the view size is recorded.
+      const turn = Date.now() - began > PLAY_MS * 0.4 && Date.now() - began < PLAY_MS * 0.6;
+      if (turn !== landscape) {
+        landscape = turn;
+        await page.setViewportSize(landscape ? { width: 844, height: 390 } : { width: 390, height: 844 });
+        await sleep(300);
+      }
+      const x0 = (landscape ? 300 : 120) + rand() * 150, y0 = (landscape ? 240 : 560) + rand() * (landscape ? 100 : 160);
       const angle = rand() * Math.PI * 2;
       const steps = 20 + Math.floor(rand() * 40);
       await send('touchStart', [{ x: x0, y: y0, id: 1 }]);
