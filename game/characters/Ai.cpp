@@ -10,7 +10,7 @@
 namespace game {
 
 void Ai::describe(engine::ClassBuilder<Ai>& c) {
-  c.field("agent", &Ai::agent).field("radius", &Ai::radius).field("A_Animation", &Ai::A_Animation);
+  c.field("agent", &Ai::agent).field("radius", &Ai::radius).within(0, 1e6).field("A_Animation", &Ai::A_Animation);
 }
 CAPER_REGISTER_COMPONENT(Ai)
 

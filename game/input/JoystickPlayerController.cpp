@@ -15,7 +15,7 @@ namespace game {
 void JoystickPlayerController::describe(engine::ClassBuilder<JoystickPlayerController>& c) {
   c.field("joystick", &JoystickPlayerController::joystick)
       .field("kAngleLerpFactor", &JoystickPlayerController::kAngleLerpFactor)
-      .field("moveSpeed", &JoystickPlayerController::moveSpeed)
+      .field("moveSpeed", &JoystickPlayerController::moveSpeed).within(-1e4, 1e4)
       .field("_speed", &JoystickPlayerController::_speed)
       .field("m_animator", &JoystickPlayerController::m_animator)
       .field("isbodyGardAnimation", &JoystickPlayerController::isbodyGardAnimation);

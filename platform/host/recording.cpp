@@ -82,14 +82,19 @@ void RecordingWriter::flushRun() {
   }
 }
 
-void RecordingWriter::view(float width, float height) {
-  if (width == width_ && height == height_) return;
+void RecordingWriter::view(float width, float height, const ViewInsets& insets) {
+  if (width == width_ && height == height_ && insets == insets_) return;
   flushRun();
   width_ = width;
   height_ = height;
-  record(kView, 0);
+  insets_ = insets;
+  // Most screens have no insets: then the size alone.
+  const bool withInsets = insets != ViewInsets{};
+  record(kView, withInsets ? 1 : 0);
   f32(width);
   f32(height);
+  if (withInsets)
+    for (float v : {insets.left, insets.right, insets.bottom, insets.top}) f32(v);
 }
 
 void RecordingWriter::touch(TouchAction action, long long hostId, int x, int y) {
@@ -308,8 +313,10 @@ Recording parseRecording(std::string_view bytes) {
         break;
       case kView:
         e.kind = RecordingEvent::Kind::View;
+        if (small > 1) r.fail("an unknown kind of view record (" + std::to_string(small) + ")");
         e.width = r.f32();
         e.height = r.f32();
+        if (small == 1) e.insets = {r.f32(), r.f32(), r.f32(), r.f32()};
         if (!(e.width > 0 && e.height > 0 && e.width < 1e6f && e.height < 1e6f))
           r.fail("a view size of " + std::to_string(e.width) + " x " + std::to_string(e.height));
         break;

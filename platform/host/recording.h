@@ -3,7 +3,8 @@
 //
 // The header holds the seed, the starting scene and the settings store as the session found
 // them. The body is a stream of records in the order the host met them:
-//   view    the view's size in CSS pixels (at the start and whenever it changes)
+//   view    the view's size and safe-area insets in CSS pixels (at the start and whenever
+//           they change)
 //   touch   a finger going down, moving, up or cancelled, at whole view pixels from the
 //           top-left; fingers are numbered by slot (the lowest free one) instead of the
 //           browser's identifiers, which may be large
@@ -28,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/view_fit.h"
+
 namespace host {
 
 struct RecordingHeader {
@@ -45,6 +48,7 @@ struct RecordingEvent {
   std::uint32_t slot = 0;
   int x = 0, y = 0;              // touch
   float width = 0, height = 0;   // view
+  ViewInsets insets;             // view
   float dt = 0;                  // step
   std::uint64_t count = 0;       // frames
   std::uint64_t hash = 0;        // hash
@@ -63,7 +67,7 @@ class RecordingWriter {
  public:
   explicit RecordingWriter(RecordingHeader header);
 
-  void view(float width, float height);
+  void view(float width, float height, const ViewInsets& insets = {});
   // hostId is the browser's identifier for the finger (or the mouse).
   void touch(TouchAction action, long long hostId, int x, int y);
   // One frame run with this frame time.
@@ -88,6 +92,7 @@ class RecordingWriter {
   std::uint64_t run_ = 0;  // frames not written yet
   float dt_ = -1;
   float width_ = -1, height_ = -1;
+  ViewInsets insets_;
   std::uint64_t frames_ = 0;
   struct Slot {
     long long hostId = 0;

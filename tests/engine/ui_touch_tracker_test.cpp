@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/ui/elements.h"
@@ -102,6 +103,24 @@ TEST(UiTouchTrackerTest, ViewPointsMapToCanvasPixels) {
   EXPECT_NEAR(canvasPoint({0, 0}, {390, 844}, 1080).y, size.y, 0.01f);
   EXPECT_THROW(canvasPoint({0, 0}, {0, 844}, 1080), std::invalid_argument);
   EXPECT_THROW(canvasSize({390, 844}, -1), std::invalid_argument);
+}
+
+TEST(UiTouchTrackerTest, PositionsThatAreNotFiniteAreIgnoredAndFarOnesClamped) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  Frames f;
+  TouchTracker& tr = f.tracker;
+  tr.down(1, {nan, 10});  // presses nothing
+  tr.down(2, {-inf, 10});
+  EXPECT_EQ(f.next(), Lines{});
+  tr.down(3, {100, 3e38f});
+  EXPECT_EQ(f.next(), (Lines{"0 Began 100,100000 d0,0"}));
+  tr.move(3, {inf, nan});  // ignored: the finger stays where it was
+  EXPECT_EQ(f.next(), (Lines{"0 Stationary 100,100000 d0,0"}));
+  tr.move(3, {-3e38f, 50});
+  EXPECT_EQ(f.next(), (Lines{"0 Moved -100000,50 d-100100,-99950"}));
+  tr.up(3, {nan, nan});  // still lifts, where it was last seen
+  EXPECT_EQ(f.next(), (Lines{"0 Ended -100000,50 d0,0"}));
+  EXPECT_EQ(tr.fingerCount(), 0);
 }
 
 }  // namespace

@@ -79,6 +79,33 @@ TEST_F(NativeEvents, BadLinesAndFailuresSayWhereAndWhat) {
   }
 }
 
+TEST_F(NativeEvents, ATornLastLineIsMovedAsideAndNoRecordIsGluedOntoIt) {
+  struct Case {
+    std::string before, kept, torn;
+  };
+  const std::string longLine = "{\"service\":\"x\",\"pad\":\"" + std::string(9000, 'p') + "\"}\n";
+  const Case cases[] = {
+      {"{\"a\":1}\n{\"se", "{\"a\":1}\n", "{\"se\n"},
+      {"{\"se", "", "{\"se\n"},                                      // nothing whole at all
+      {longLine + "{\"b\":", longLine, "{\"b\":\n"},                 // the newline lies blocks back
+      {"{\"a\":1}\n", "{\"a\":1}\n", ""},                           // a clean file is left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.substr(0, 40));
+    const fs::path file = dir / "events.jsonl";
+    fs::remove(file);
+    fs::remove(dir / "events.jsonl.torn");
+    std::ofstream(file, std::ios::binary) << c.before;
+    {
+      EventFile events(file);
+      EXPECT_EQ(events.recovered().empty(), c.torn.empty()) << events.recovered();
+      EXPECT_TRUE(events.append(R"({"service":"attribution","name":"af_level"})"));
+    }
+    EXPECT_EQ(readText(file), c.kept + "{\"service\":\"attribution\",\"name\":\"af_level\"}\n");
+    EXPECT_EQ(readText(dir / "events.jsonl.torn"), c.torn);
+  }
+}
+
 TEST_F(NativeEvents, DefaultPathSitsInTheDataFolder) {
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";

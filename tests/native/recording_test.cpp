@@ -25,7 +25,7 @@ TEST(Recording, WhatIsWrittenReadsBackInOrder) {
   w.touch(TouchAction::Down, 7, 10, 10);                 // slot 0 is free again
   w.frame(sixtieth);
   w.hash(0x0123456789abcdefull);
-  w.view(844, 390);
+  w.view(844, 390, {47, 47, 21, 0});  // turned, with a notch at the side
   EXPECT_EQ(w.frameCount(), 103u);
 
   const host::Recording r = host::parseRecording(w.bytes({0x1111111122222222ull, 5}));
@@ -63,6 +63,8 @@ TEST(Recording, WhatIsWrittenReadsBackInOrder) {
   EXPECT_EQ(r.events[10].action, TouchAction::Cancel);
   EXPECT_EQ(r.events[14].hash, 0x0123456789abcdefull);
   EXPECT_EQ(r.events[15].width, 844.0f);
+  EXPECT_EQ(r.events[15].insets, (host::ViewInsets{47, 47, 21, 0}));
+  EXPECT_EQ(r.events[0].insets, host::ViewInsets{});
   EXPECT_EQ(r.events[16].parts, (std::vector<std::uint32_t>{0x22222222u, 5u}));
 }
 

@@ -90,4 +90,25 @@ TEST(ScenarioAutoplayTest, CheckReportsEachProblemOfASceneFile) {
   EXPECT_NE(missing.str().find("caper check: cannot read"), std::string::npos) << missing.str();
 }
 
+TEST(ScenarioAutoplayTest, PlayThatCannotSaveSaysSoOnceAndEndsWithStatusFour) {
+  // A plain file where the store's folder should be: every write fails, as on a full disk.
+  ScratchDir dir;
+  std::ofstream(dir.path() / "blocker") << "x";
+  native::PlayOptions options;
+  options.autoplay = true;
+  options.untilZone = 2;
+  options.storeFile = dir.path() / "blocker" / "settings.json";
+  options.repoRoot = CAPER_SOURCE_DIR;
+  std::ostringstream out, err;
+  EXPECT_EQ(native::play(options, out, err), 4) << err.str();
+  const std::string text = err.str();
+  const std::string warning = "caper: progress cannot be saved: " + options.storeFile->string() + ": cannot create folder";
+  EXPECT_NE(text.find(warning), std::string::npos) << text;
+  EXPECT_EQ(text.find(warning), text.rfind(warning)) << "said more than once:\n" << text;
+  EXPECT_NE(text.find("caper play: progress was not saved (Deraction, LockedZone2, Money): "), std::string::npos)
+      << text;
+  // The run itself went on to buy the zone.
+  EXPECT_NE(out.str().find("zones bought 1 (2)"), std::string::npos) << out.str();
+}
+
 }  // namespace

@@ -123,12 +123,24 @@ TEST(ScenarioRunTest, BadScenariosExitTwoBeforeAnyFrame) {
        "step 0 (expect): \"#A.active\": the value is a boolean, but the scenario gives the string \"yes\""},
       {R"({"steps": [{"expect": {"Collider.nothing": 1}}]})", "Collider\" has no field \"nothing\""},
       {R"({"steps": [{"expect": {}}]})", "\"expect\": expected an object of expressions and values"},
+      // Values that would overflow a frame count or a float, or nest without end.
+      {R"({"steps": [{"wait": 1e300}]})", "step 0 (wait): \"wait\": expected a number of seconds from 0 to 1000000"},
+      {R"({"steps": [{"steer": [0, 1], "for": 1e7}]})", "step 0 (steer): \"for\": expected a number of seconds from 0"},
+      {R"({"steps": [{"walk_to": "#A", "timeout": 1e300}]})", "\"timeout\": expected a number of seconds from 0"},
+      {R"({"steps": [{"frames": 18446744073709551615}]})", "\"frames\": expected a whole number of frames from 0"},
+      {R"({"steps": [{"place": "#A", "at": [1e39, 0, 0]}]})", "step 0 (place): \"at\": expected [x, y, z], each from"},
+      {R"({"steps": [{"touch": "down", "at": [1e39, 0]}]})", "step 0 (touch): \"at\": expected [x, y] in screen pixels"},
+      {R"({"screen": [1e39, 1920], "steps": []})", "\"screen\": expected [width, height] in pixels, each from 1"},
+      {R"({"steps": [{"wait": 1e400}]})", "line 1, column 21: the number 1e400 is too large for a double (at steps[0].wait)"},
+      {"{\"steps\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "line 1, column 74: nested deeper than 64 levels"},
   };
   for (auto& [text, message] : cases) {
     Outcome r = run(text);
-    EXPECT_EQ(r.status, 2) << text;
-    EXPECT_NE(r.err.find(message), std::string::npos) << text << "\n -> " << r.err;
-    EXPECT_EQ(r.out, "") << text;
+    SCOPED_TRACE(text.substr(0, 120));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(message), std::string::npos) << " -> " << r.err;
+    EXPECT_EQ(r.out, "");
   }
 }
 
@@ -146,6 +158,22 @@ TEST(ScenarioRunTest, UnreadableFilesAndScenesExitTwo) {
   Outcome broken = run(R"({"scene": ")" + std::string(CAPER_SOURCE_DIR) + R"(/tests/native/fixtures", "steps": []})");
   EXPECT_EQ(broken.status, 2);
   EXPECT_NE(broken.err.find("it is a folder"), std::string::npos) << broken.err;
+}
+
+TEST(ScenarioRunTest, ValuesBeyondAFieldsRangeExitTwoAtTheirStepAndTheGameRunsOn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"set": "JoystickPlayerController.moveSpeed", "value": 1e39})",
+       "step 1 (set): \"JoystickPlayerController.moveSpeed\" cannot be set: expected a number from -10000 to 10000"},
+      {R"({"set": "JoystickPlayerController.moveSpeed", "value": 1e30})", "expected a number from -10000 to 10000"},
+      {R"({"set": "#Player/Collider.height", "value": -1})", "expected a number from 0 to 1000000"},
+      {R"({"set": "#Ground/NavRegion.area", "value": 18446744073709551615})", "expected an integer (32-bit) from 0 to 31"},
+  };
+  for (auto& [step, message] : cases) {
+    SCOPED_TRACE(step);
+    Outcome r = run(yard("[{\"frames\": 1}, " + step + ", {\"steer\": [0, 2], \"for\": 1}]"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
 }
 
 TEST(ScenarioRunTest, PathsThatNameNothingAtRunTimeExitTwoAtTheirStep) {

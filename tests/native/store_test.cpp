@@ -169,25 +169,50 @@ TEST_F(NativeStore, CreatesItsFolderAndReportsWriteFailures) {
   writeText(dir.path() / "blocker", "x");
   const fs::path blocked = dir.path() / "blocker" / "settings.json";
   FileSettingsStore store(blocked);
+  std::vector<std::string> warnings;
+  store.setWarningSink([&](const std::string& line) { warnings.push_back(line); });
   store.setInt("Money", 3);
   store.tick(0.0);
+  store.setInt("Inst", 4);
+  store.tick(1.0);  // fails again: said once for the whole run of failures
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("progress cannot be saved: " + blocked.string() + ": cannot create folder"),
+            std::string::npos) << warnings[0];
+  EXPECT_EQ(store.unsavedKeys(), (std::set<std::string, std::less<>>{"Inst", "Money"}));
+  EXPECT_EQ(store.unsavedReason(), store.writeError());
   EXPECT_TRUE(store.dirty());
   EXPECT_NE(store.writeError().find(blocked.string()), std::string::npos) << store.writeError();
   EXPECT_NE(store.writeError().find("cannot create folder"), std::string::npos) << store.writeError();
 
   // Once the way is clear the next attempt, a second later, succeeds.
   fs::remove(dir.path() / "blocker");
-  store.tick(0.5);
+  store.tick(1.5);
   EXPECT_FALSE(fs::exists(blocked));
-  store.tick(1.0);
+  store.tick(2.0);
   EXPECT_FALSE(store.dirty());
   EXPECT_TRUE(store.writeError().empty());
+  EXPECT_EQ(store.unsavedReason(), "");
+  EXPECT_TRUE(store.unsavedKeys().empty());
   EXPECT_EQ(readValues(blocked).at("Money"), 3);
+  EXPECT_EQ(readValues(blocked).at("Inst"), 4);
+
+  // A later failure, after a success, is said again.
+  fs::remove(blocked);
+  fs::create_directories(blocked);  // a folder where the file goes: the rename fails
+  store.setInt("Money", 5);
+  store.flush();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[1].find("cannot rename"), std::string::npos) << warnings[1];
 }
 
 TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
-  struct Case { const char* content; const char* problem; };
+  struct Case { std::string content; const char* problem; };
+  const std::string deep = "{\"Money\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string huge = "{\"Money\":\"" + std::string(1 << 20, 'x') + "\"}";
   const Case cases[] = {
+      {deep, "not valid JSON: line 1, column 73: nested deeper than 64 levels"},
+      {"{\"Money\": 1e400}", "not valid JSON: line 1, column 11: the number 1e400 is too large for a double (at Money)"},
+      {huge, "key \"Money\" holds \"xxxx"},
       {"{\"Money\": 12", "not valid JSON: parse error at line 1, column 13"},
       {"", "not valid JSON"},
       {"{\"Money\": 1}\n{\"Inst\": 2}", "not valid JSON"},
@@ -207,7 +232,7 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
       {"{\"\xFF\": 1}", "not valid JSON"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.content);
+    SCOPED_TRACE(c.content.substr(0, 80));
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
     writeText(file, c.content);
@@ -217,6 +242,8 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
       EXPECT_NE(store.loadError().find(file.string() + ": "), std::string::npos) << store.loadError();
       EXPECT_NE(store.loadError().find(c.problem), std::string::npos) << store.loadError();
       EXPECT_NE(store.loadError().find("kept aside as " + aside.string()), std::string::npos) << store.loadError();
+      // The message quotes the start of the value, never the whole of a huge one.
+      EXPECT_LT(store.loadError().size(), 400u) << store.loadError().substr(0, 400);
       EXPECT_EQ(store.keptAsidePath(), aside);
       EXPECT_TRUE(store.all().empty());
       store.setInt("Money", 50);
@@ -225,6 +252,22 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(readText(aside), c.content);
     EXPECT_EQ(readValues(file), (Values{{"Money", 50}}));
   }
+}
+
+TEST_F(NativeStore, ASymlinkedFileStaysALinkAndItsTargetIsUpdated) {
+  fs::create_directories(dir.path() / "elsewhere");
+  writeText(dir.path() / "elsewhere" / "real.json", "{\"Money\": 1}");
+  fs::create_symlink(fs::path("elsewhere") / "real.json", file);
+  {
+    FileSettingsStore store(file);
+    EXPECT_EQ(store.getInt("Money"), 1);
+    store.setInt("Money", 2);
+    store.flush();
+    EXPECT_EQ(store.writeError(), "");
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(readValues(dir.path() / "elsewhere" / "real.json").at("Money"), 2);
+  EXPECT_EQ(namesIn(dir.path() / "elsewhere"), std::vector<std::string>{"real.json"});
 }
 
 TEST_F(NativeStore, EachCorruptFileTakesTheLowestFreeNumber) {

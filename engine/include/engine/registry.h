@@ -100,6 +100,12 @@ struct FieldCodec;
 
 namespace detail {
 std::string describeJson(const Json& v);
+// A JSON number that a float holds without turning infinite.
+bool isFloatNumber(const Json& v);
+// Every number in `v` (itself, or inside its arrays and objects) lies within lo..hi.
+bool numbersWithin(const Json& v, double lo, double hi);
+// " from 0 to 31", for messages.
+std::string rangeText(double lo, double hi);
 std::string checkObjectRef(const Json& v, const SceneRefs& refs);
 std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* typeName,
                               const std::function<bool(const Component&)>& isA);
@@ -118,6 +124,8 @@ template <>
 struct FieldCodec<int> {
   static constexpr const char* expected = "an integer (32-bit)";
   static std::string check(const Json& v, const SceneRefs&) {
+    // Unsigned first: 18446744073709551615 read as a long long is -1.
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= INT32_MAX ? "" : expected;
     if (v.is_number_integer()) {
       auto x = v.get<long long>();
       if (x >= INT32_MIN && x <= INT32_MAX) return "";
@@ -131,7 +139,7 @@ struct FieldCodec<int> {
 template <>
 struct FieldCodec<float> {
   static constexpr const char* expected = "a number";
-  static std::string check(const Json& v, const SceneRefs&) { return v.is_number() ? "" : expected; }
+  static std::string check(const Json& v, const SceneRefs&) { return detail::isFloatNumber(v) ? "" : expected; }
   static void apply(float& f, const Json& v, const SceneRefs&) { f = v.get<float>(); }
   static Json read(const float& f) { return f; }
 };
@@ -148,7 +156,7 @@ template <>
 struct FieldCodec<Vec2> {
   static constexpr const char* expected = "an array of 2 numbers";
   static std::string check(const Json& v, const SceneRefs&) {
-    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() ? "" : expected;
+    return v.is_array() && v.size() == 2 && detail::isFloatNumber(v[0]) && detail::isFloatNumber(v[1]) ? "" : expected;
   }
   static void apply(Vec2& f, const Json& v, const SceneRefs&) { f = {v[0].get<float>(), v[1].get<float>()}; }
   static Json read(const Vec2& f) { return Json::array({f.x, f.y}); }
@@ -158,7 +166,8 @@ template <>
 struct FieldCodec<Vec3> {
   static constexpr const char* expected = "an array of 3 numbers";
   static std::string check(const Json& v, const SceneRefs&) {
-    return v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()
+    return v.is_array() && v.size() == 3 && detail::isFloatNumber(v[0]) && detail::isFloatNumber(v[1]) &&
+                   detail::isFloatNumber(v[2])
                ? ""
                : expected;
   }
@@ -322,6 +331,24 @@ class ClassBuilder {
       f.write = [](Component&, const Json&) -> std::string { return "references cannot be set at run time"; };
     }
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Limits every number of the field added last to lo..hi, in scene files and in writes at run
+  // time alike: c.field("area", &NavRegion::area).within(0, 31).
+  ClassBuilder& within(double lo, double hi) {
+    FieldInfo& f = info_.fields.back();
+    f.expected += detail::rangeText(lo, hi);
+    f.check = [check = f.check, expected = f.expected, lo, hi](const Json& v, const SceneRefs& refs) {
+      std::string e = check(v, refs);
+      if (!e.empty()) return e;
+      return detail::numbersWithin(v, lo, hi) ? std::string() : expected;
+    };
+    if (!f.isReference)
+      f.write = [write = f.write, expected = f.expected, lo, hi](Component& c, const Json& v) {
+        if (!detail::numbersWithin(v, lo, hi)) return "expected " + expected + ", found " + detail::describeJson(v);
+        return write(c, v);
+      };
     return *this;
   }
 

@@ -8,20 +8,21 @@
 namespace engine {
 
 void NavRegion::describe(ClassBuilder<NavRegion>& c) {
-  c.field("size", &NavRegion::size).field("area", &NavRegion::area);
+  c.field("size", &NavRegion::size).within(0, 1e6).field("area", &NavRegion::area).within(0, 31);
 }
 CAPER_REGISTER_COMPONENT(NavRegion)
 
 void NavObstacle::describe(ClassBuilder<NavObstacle>& c) {
-  c.field("size", &NavObstacle::size).field("carve", &NavObstacle::carve);
+  c.field("size", &NavObstacle::size).within(0, 1e6).field("carve", &NavObstacle::carve);
 }
 CAPER_REGISTER_COMPONENT(NavObstacle)
 
 void NavAgent::describe(ClassBuilder<NavAgent>& c) {
-  c.field("speed", &NavAgent::speed)
-      .field("acceleration", &NavAgent::acceleration)
-      .field("angularSpeed", &NavAgent::angularSpeed)
-      .field("stoppingDistance", &NavAgent::stoppingDistance);
+  // Speeds from standing still to far beyond any walker; a negative one would stop the mover.
+  c.field("speed", &NavAgent::speed).within(0, 1e4)
+      .field("acceleration", &NavAgent::acceleration).within(0, 1e6)
+      .field("angularSpeed", &NavAgent::angularSpeed).within(0, 1e6)
+      .field("stoppingDistance", &NavAgent::stoppingDistance).within(0, 1e6);
 }
 CAPER_REGISTER_COMPONENT(NavAgent)
 

@@ -9,10 +9,10 @@ namespace engine {
 
 void Collider::describe(ClassBuilder<Collider>& c) {
   c.field("shape", &Collider::shape)
-      .field("center", &Collider::center)
-      .field("size", &Collider::size)
-      .field("radius", &Collider::radius)
-      .field("height", &Collider::height)
+      .field("center", &Collider::center).within(-1e6, 1e6)
+      .field("size", &Collider::size).within(0, 1e6)
+      .field("radius", &Collider::radius).within(0, 1e6)
+      .field("height", &Collider::height).within(0, 1e6)
       .field("isTrigger", &Collider::isTrigger);
 }
 CAPER_REGISTER_COMPONENT(Collider)
@@ -62,11 +62,17 @@ void PhysicsBridge::add(Collider& c) {
   if (c.proxy_) return;
   c.proxyBody_ = bodyOf(c.object());
   physics::ProxyId id = physics_->add(c.desc(), c.proxyBody_);
+  GameObject& o = c.object();
+  // A pose physics refuses (not finite) leaves no half-made proxy behind to trip over later.
+  try {
+    physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
+  } catch (...) {
+    physics_->remove(id);
+    throw;
+  }
   c.proxy_ = id;
   byProxy_[id] = &c;
   colliders_.push_back(&c);
-  GameObject& o = c.object();
-  physics_->setPose(id, o.position(), o.rotation(), o.lossyScale());
   c.poseStamp_ = o.poseVersion();
   c.proxyOn_ = c.live();
   physics_->setEnabled(id, c.proxyOn_);
@@ -124,9 +130,11 @@ void PhysicsBridge::step(float dt) {
   }
   events_.clear();
   physics_->step(dt, events_);
-  // Dynamic bodies' positions out, shifted by their collider's place on the object.
-  for (Collider* c : colliders_) {
-    physics::ProxyId id = *c->proxy_;
+  // Dynamic bodies' positions out, for the ones the step moved.
+  for (physics::ProxyId id : physics_->movedBodies()) {
+    auto it = byProxy_.find(id);
+    if (it == byProxy_.end()) continue;
+    Collider* c = it->second;
     if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);

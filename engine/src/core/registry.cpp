@@ -1,5 +1,10 @@
 #include "engine/registry.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/json_text.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -51,7 +56,7 @@ std::string describeJson(const Json& v) {
     case Json::value_t::number_float:
       return "the number " + v.dump();
     case Json::value_t::string:
-      return "the string " + v.dump();
+      return "the string " + shortened(v.dump());
     case Json::value_t::array:
       return "an array of " + std::to_string(v.size());
     case Json::value_t::object:
@@ -59,6 +64,33 @@ std::string describeJson(const Json& v) {
     default:
       return "an unsupported value";
   }
+}
+
+bool isFloatNumber(const Json& v) {
+  if (!v.is_number()) return false;
+  const double x = v.get<double>();
+  return std::isfinite(x) && std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool numbersWithin(const Json& v, double lo, double hi) {
+  if (v.is_number()) {
+    const double x = v.get<double>();
+    return x >= lo && x <= hi;
+  }
+  if (v.is_array() || v.is_object()) {
+    for (const Json& x : v)
+      if (!numbersWithin(x, lo, hi)) return false;
+  }
+  return true;
+}
+
+std::string rangeText(double lo, double hi) {
+  auto number = [](double x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", x);
+    return std::string(buf);
+  };
+  return " from " + number(lo) + " to " + number(hi);
 }
 
 namespace {

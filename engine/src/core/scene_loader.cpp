@@ -4,9 +4,11 @@
 #include <optional>
 #include <set>
 
+#include "engine/json_text.h"
 #include "engine/nav_components.h"
 #include "engine/physics_components.h"
 #include "engine/registry.h"
+#include "engine/services/services.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -21,22 +23,22 @@ struct Declared {
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-// Line and column (1-based) of a byte offset in text.
-std::pair<std::size_t, std::size_t> lineColumn(std::string_view text, std::size_t byte) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
+// Scene coordinates and scales stay within this: far beyond any campus, and far enough from a
+// float's limit that transforms composed down a parent chain stay finite.
+constexpr double kCoordinateLimit = 1e6;
+// Parent chains are short in every scene of ours (campus: 5); a deep chain would make every
+// transform and every destruction recurse that deep.
+constexpr std::size_t kMaxParentDepth = 64;
+// Obstacles grow by the agents' radius; anything wider than this blocks a whole campus.
+constexpr double kMaxAgentRadius = 100;
 
 bool isVec3(const Json& v) {
-  return v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+  return v.is_array() && v.size() == 3 && detail::isFloatNumber(v[0]) && detail::isFloatNumber(v[1]) &&
+         detail::isFloatNumber(v[2]);
+}
+bool isPlaceVec3(const Json& v) { return isVec3(v) && detail::numbersWithin(v, -kCoordinateLimit, kCoordinateLimit); }
+bool isScale(const Json& v) {
+  return (detail::isFloatNumber(v) || isVec3(v)) && detail::numbersWithin(v, -kCoordinateLimit, kCoordinateLimit);
 }
 Vec3 toVec3(const Json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
 
@@ -159,9 +161,9 @@ class Checker {
     expectType("name", [](const Json& v) { return v.is_string(); }, "a string");
     expectType("tag", [](const Json& v) { return v.is_string(); }, "a string");
     expectType("active", [](const Json& v) { return v.is_boolean(); }, "a boolean");
-    expectType("position", isVec3, "an array of 3 numbers");
+    expectType("position", isPlaceVec3, "an array of 3 numbers from -1e6 to 1e6");
     expectType("euler", isVec3, "an array of 3 numbers");
-    expectType("scale", [](const Json& v) { return v.is_number() || isVec3(v); }, "a number or an array of 3 numbers");
+    expectType("scale", isScale, "a number or an array of 3 numbers, from -1e6 to 1e6");
     if (auto p = o.find("parent"); p != o.end() && !p->is_null()) {
       if (!p->is_string()) {
         error(where + ", \"parent\"", "expected an object id, found " + detail::describeJson(*p));
@@ -172,8 +174,11 @@ class Checker {
         else if (it->second.isTemplate != d.isTemplate)
           error(where + ", \"parent\"", d.isTemplate ? "a template's parent must be a template"
                                                      : "a scene object's parent must be a scene object");
-        else if (hasCycle(id, declared))
+        else if (std::size_t depth = chainDepth(id, declared); depth == kLoops)
           error(where + ", \"parent\"", "the parent chain loops back to this object");
+        else if (depth > kMaxParentDepth)
+          error(where + ", \"parent\"", "the parent chain is " + std::to_string(depth) +
+                                            " objects deep; at most " + std::to_string(kMaxParentDepth) + " are allowed");
       }
     }
     auto comps = o.find("components");
@@ -208,19 +213,50 @@ class Checker {
   }
 
  private:
-  static bool hasCycle(const std::string& start, const std::map<std::string, Declared>& declared) {
-    std::set<std::string> seen{start};
-    std::string at = start;
-    for (;;) {
-      auto it = declared.find(at);
-      if (it == declared.end()) return false;
-      auto p = it->second.json->find("parent");
-      if (p == it->second.json->end() || !p->is_string()) return false;
-      at = p->get<std::string>();
-      if (!seen.insert(at).second) return true;
-    }
+  static constexpr std::size_t kLoops = static_cast<std::size_t>(-1);
+
+  // The declared parent of an object, or null.
+  static const std::string* parentOf(const std::string& id, const std::map<std::string, Declared>& declared) {
+    auto it = declared.find(id);
+    if (it == declared.end()) return nullptr;
+    auto p = it->second.json->find("parent");
+    if (p == it->second.json->end() || !p->is_string()) return nullptr;
+    const std::string& name = p->get_ref<const std::string&>();
+    return declared.count(name) ? &name : nullptr;
   }
 
+  // How many parents lie above `start` (kLoops when its chain loops). Each object's answer is
+  // kept, so checking every object of a scene walks each link once.
+  std::size_t chainDepth(const std::string& start, const std::map<std::string, Declared>& declared) {
+    std::vector<std::string> path;
+    std::set<std::string> onPath;
+    std::string at = start;
+    long long parentDepth = -1;  // of the object above the last one on the path; -1: none
+    bool loops = false;
+    for (;;) {
+      if (auto known = depths_.find(at); known != depths_.end()) {
+        loops = known->second == kLoops;
+        parentDepth = static_cast<long long>(known->second);
+        break;
+      }
+      if (!onPath.insert(at).second) {
+        loops = true;
+        break;
+      }
+      path.push_back(at);
+      const std::string* parent = parentOf(at, declared);
+      if (!parent) break;
+      at = *parent;
+    }
+    // Back down the path: each object is one deeper than its parent.
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      if (!loops) ++parentDepth;
+      depths_[*it] = loops ? kLoops : static_cast<std::size_t>(parentDepth);
+    }
+    return depths_.at(start);
+  }
+
+  std::map<std::string, std::size_t> depths_;
   std::string file_;
   std::vector<std::string>& errors_;
 };
@@ -233,16 +269,14 @@ struct Parsed {
 
 std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
   Parsed p;
-  try {
-    p.root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    auto [line, column] = lineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string what = e.what();
-    auto pos = what.find(": ");
-    if (pos != std::string::npos) what = what.substr(pos + 2);
-    errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + what);
+  JsonTextProblem problem;
+  std::optional<Json> root = readJsonText(text, problem);
+  if (!root) {
+    errors.push_back(file + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
+                     problem.what);
     return std::nullopt;
   }
+  p.root = std::move(*root);
   Checker checker(file, errors);
   if (!p.root.is_object()) {
     checker.error("top level", "expected an object with \"objects\"");
@@ -255,8 +289,9 @@ std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& fi
     checker.error("\"name\"", "expected a string, found " + detail::describeJson(*n));
   if (auto n = p.root.find("index"); n != p.root.end() && !n->is_number_integer())
     checker.error("\"index\"", "expected an integer, found " + detail::describeJson(*n));
-  if (auto n = p.root.find("ground"); n != p.root.end() && !n->is_null() && !n->is_number())
-    checker.error("\"ground\"", "expected a number or null, found " + detail::describeJson(*n));
+  if (auto n = p.root.find("ground"); n != p.root.end() && !n->is_null() &&
+                                      !(n->is_number() && detail::numbersWithin(*n, -kCoordinateLimit, kCoordinateLimit)))
+    checker.error("\"ground\"", "expected a number from -1e6 to 1e6 or null, found " + detail::describeJson(*n));
   if (auto n = p.root.find("navigation"); n != p.root.end()) {
     if (!n->is_object())
       checker.error("\"navigation\"", "expected an object");
@@ -264,8 +299,15 @@ std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& fi
       for (auto& [key, value] : n->items()) {
         if (key != "cellSize" && key != "agentRadius")
           checker.error("\"navigation\"", "unknown key " + inQuotes(key));
-        else if (!value.is_number() || value.get<double>() < 0 || (key == "cellSize" && value.get<double>() <= 0))
-          checker.error("\"navigation\", " + inQuotes(key), "expected a positive number");
+        else if (key == "cellSize" && !(value.is_number() && value.get<double>() > 0 &&
+                                        value.get<double>() <= nav::NavGrid::kMaxCellSize))
+          checker.error("\"navigation\", \"cellSize\"", "expected a number above 0 and at most " +
+                                                        Json(nav::NavGrid::kMaxCellSize).dump() + ", found " +
+                                                        detail::describeJson(value));
+        else if (key == "agentRadius" && !(value.is_number() && detail::numbersWithin(value, 0, kMaxAgentRadius)))
+          checker.error("\"navigation\", \"agentRadius\"", "expected a number from 0 to " +
+                                                           Json(kMaxAgentRadius).dump() + ", found " +
+                                                           detail::describeJson(value));
       }
   }
   for (const char* section : {"objects", "templates"}) {
@@ -296,18 +338,10 @@ std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& fi
 
 }  // namespace
 
-std::vector<std::string> checkScene(std::string_view text, const std::string& fileName) {
-  std::vector<std::string> errors;
-  parseAndCheck(text, fileName, errors);
-  return errors;
-}
+namespace {
 
-std::vector<std::string> loadScene(World& world, std::string_view text, const std::string& fileName) {
-  std::vector<std::string> errors;
-  auto parsed = parseAndCheck(text, fileName, errors);
-  if (!parsed) return errors;
-  Parsed& p = *parsed;
-
+// Builds a checked scene into the world and wakes it. Throws what the engine throws.
+void build(World& world, Parsed& p) {
   world.sceneName = p.root.value("name", std::string());
   world.sceneIndex = p.root.value("index", -1);
   if (auto g = p.root.find("ground"); g != p.root.end())
@@ -366,7 +400,40 @@ std::vector<std::string> loadScene(World& world, std::string_view text, const st
   }
   world.setDeferWake(false);
   world.wakeAll();
-  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> checkScene(std::string_view text, const std::string& fileName) {
+  std::vector<std::string> errors;
+  auto parsed = parseAndCheck(text, fileName, errors);
+  if (!parsed) return errors;
+  // What the engine itself refuses (a walkable grid too large, a transform that overflows) is
+  // found by building the scene once in a world of its own, walkable grid included.
+  MemoryServices services;
+  World scratch(services.services());
+  try {
+    build(scratch, *parsed);
+    scratch.navigation().grid();
+  } catch (const std::exception& e) {
+    errors.push_back(fileName + ": the scene cannot be built: " + e.what());
+  }
+  return errors;
+}
+
+std::vector<std::string> loadScene(World& world, std::string_view text, const std::string& fileName) {
+  std::vector<std::string> errors;
+  auto parsed = parseAndCheck(text, fileName, errors);
+  if (!parsed) return errors;
+  try {
+    build(world, *parsed);
+    // The walkable grid now rather than on the first frame, so a grid the engine refuses is
+    // a load error and not a game that stops.
+    world.navigation().grid();
+  } catch (const std::exception& e) {
+    errors.push_back(fileName + ": the scene cannot be built: " + e.what());
+  }
+  return errors;
 }
 
 }  // namespace engine

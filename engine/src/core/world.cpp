@@ -23,11 +23,19 @@ World::World(Services services)
 
 World::~World() {
   // Every object is destroyed first, so components can let go of what they hold elsewhere.
+  // A component that throws while it lets go cannot stop the rest: a throw out of a
+  // destructor ends the process.
+  auto destroyQuietly = [this](GameObject& o) {
+    try {
+      destroyNow(o);
+    } catch (const std::exception&) {
+    }
+  };
   for (std::uint32_t s : order_)
     if (slots_[s].object && !slots_[s].object->destroyed_ && !slots_[s].object->parentObject())
-      destroyNow(*slots_[s].object);
+      destroyQuietly(*slots_[s].object);
   for (std::uint32_t s : order_)
-    if (slots_[s].object && !slots_[s].object->destroyed_) destroyNow(*slots_[s].object);
+    if (slots_[s].object && !slots_[s].object->destroyed_) destroyQuietly(*slots_[s].object);
   for (auto& slot : slots_) slot.object.reset();
 }
 

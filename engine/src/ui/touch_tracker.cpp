@@ -9,6 +9,14 @@
 
 namespace engine {
 
+namespace {
+// Far beyond any screen, yet small enough that distances and squares of positions stay finite.
+constexpr float kFarOff = 1e5f;
+
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+Vec2 clamped(Vec2 p) { return {std::clamp(p.x, -kFarOff, kFarOff), std::clamp(p.y, -kFarOff, kFarOff)}; }
+}  // namespace
+
 TouchTracker::Finger* TouchTracker::held(long long hostId) {
   for (Finger& f : fingers_)
     if (f.hostId == hostId && !f.lifted) return &f;
@@ -16,6 +24,9 @@ TouchTracker::Finger* TouchTracker::held(long long hostId) {
 }
 
 void TouchTracker::down(long long hostId, Vec2 position) {
+  // A press with no real place (NaN or infinite from a host) presses nothing.
+  if (!finite(position)) return;
+  position = clamped(position);
   if (held(hostId)) {
     move(hostId, position);
     return;
@@ -28,7 +39,8 @@ void TouchTracker::down(long long hostId, Vec2 position) {
 
 void TouchTracker::move(long long hostId, Vec2 position) {
   Finger* f = held(hostId);
-  if (!f) return;
+  if (!f || !finite(position)) return;
+  position = clamped(position);
   f->position = position;
   pending_.push_back({UiSystem::PointerAction::Move, f->id, position});
 }
@@ -36,6 +48,8 @@ void TouchTracker::move(long long hostId, Vec2 position) {
 void TouchTracker::end(long long hostId, Vec2 position, bool cancelled) {
   Finger* f = held(hostId);
   if (!f) return;
+  // A finger still lifts when its last place is unknown: it ends where it was last seen.
+  position = finite(position) ? clamped(position) : f->position;
   f->position = position;
   f->lifted = true;
   f->cancelled = cancelled;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "native/data_dir.h"
 #include "native/posix_io.h"
 
@@ -31,7 +32,7 @@ fs::path folderOf(const fs::path& file) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
-std::string jsonQuoted(const std::string& key) { return nlohmann::json(key).dump(); }
+std::string jsonQuoted(const std::string& key) { return engine::shortened(nlohmann::json(key).dump()); }
 
 // Reads the whole file. Returns 0 or an errno (ENOENT when there is no file).
 int readFile(const fs::path& file, std::string& out) {
@@ -53,7 +54,8 @@ int readFile(const fs::path& file, std::string& out) {
   return result;
 }
 
-// Parses `text` into `values`. Returns an empty string or what is wrong with it.
+}  // namespace
+
 std::string parseSettings(const std::string& text, std::map<std::string, int, std::less<>>& values) {
   std::set<std::string, std::less<>> seen;
   std::string duplicate;
@@ -65,10 +67,13 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
     }
     return true;
   };
+  // Depth and number range first: a deeply nested file would overflow the stack in the
+  // parser's callbacks, and 1e400 would escape as an exception.
+  if (auto problem = engine::scanJsonText(text)) return "not valid JSON: " + problem->text();
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text, noteKeys);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     // Drop the library's "[json.exception.parse_error.N] " prefix.
     std::string what = e.what();
     if (auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos) {
@@ -87,11 +92,28 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
       const auto v = value.get<std::int64_t>();
       if (v < INT_MIN || v > INT_MAX) return "key " + jsonQuoted(key) + " holds " + value.dump() + ", outside the 32-bit range";
     } else {
-      return "key " + jsonQuoted(key) + " holds " + value.dump() + ", not an integer";
+      // Only the start of the value: a file holding a huge string must not flood the log.
+      return "key " + jsonQuoted(key) + " holds " + engine::shortened(value.dump()) + ", not an integer";
     }
     values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
   }
   return {};
+}
+
+namespace {
+
+// Where a write must land: `file` itself, or, when it is a symbolic link, the file the link
+// chain ends at, so the link stays a link (the user keeps settings elsewhere on purpose).
+fs::path writeTarget(const fs::path& file) {
+  fs::path at = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) return at;
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) return at;
+    at = next.is_absolute() ? next : folderOf(at) / next;
+  }
+  return at;
 }
 
 // Renames `from` to `to` unless `to` exists. Returns 0 or an errno (EEXIST when taken).
@@ -166,9 +188,10 @@ void FileSettingsStore::keepAside(const std::string& problem) {
 }
 
 void FileSettingsStore::removeStaleTemporaries() const {
-  const std::string prefix = file_.filename().string() + ".tmp-";
+  const fs::path target = writeTarget(file_);
+  const std::string prefix = target.filename().string() + ".tmp-";
   std::error_code ec;
-  for (fs::directory_iterator it(folderOf(file_), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string digits = name.substr(prefix.size());
@@ -198,6 +221,7 @@ void FileSettingsStore::setInt(std::string_view key, int value) {
   } else {
     return;
   }
+  unsavedKeys_.emplace(key);
   dirty_ = true;
 }
 
@@ -230,21 +254,36 @@ void FileSettingsStore::flush() {
 
 fs::path FileSettingsStore::defaultPath() { return dataDir() / "settings.json"; }
 
+std::string FileSettingsStore::unsavedReason() const {
+  if (!writable_) return loadError_;
+  if (!dirty_) return {};
+  return writeError_.empty() ? file_.string() + ": changes not written yet" : writeError_;
+}
+
 void FileSettingsStore::write() {
   const std::string text = serializeSettings(values_);
-  const fs::path folder = folderOf(file_);
+  const fs::path target = writeTarget(file_);
+  const fs::path folder = folderOf(target);
+  // The first failure of a run is said once; the changes stay pending for the next attempt.
+  auto report = [&] {
+    if (warned_ || !warn_) return;
+    warned_ = true;
+    warn_("progress cannot be saved: " + writeError_ + "; the game keeps it and tries again");
+  };
   auto fail = [&](const std::string& step, int err) {
     writeError_ = file_.string() + ": " + step + ": " + errnoText(err);
+    report();
   };
 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     writeError_ = file_.string() + ": cannot create folder " + folder.string() + ": " + ec.message();
+    report();
     return;
   }
 
-  fs::path temporary = file_;
+  fs::path temporary = target;
   temporary += ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -268,7 +307,7 @@ void FileSettingsStore::write() {
     err = errno;
     step = "cannot close " + temporary.string();
   }
-  if (err == 0 && std::rename(temporary.c_str(), file_.c_str()) != 0) {
+  if (err == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
     err = errno;
     step = "cannot rename " + temporary.string() + " over it";
   }
@@ -280,7 +319,9 @@ void FileSettingsStore::write() {
 
   // The new file is in place; syncing the folder makes the rename itself durable.
   dirty_ = false;
+  unsavedKeys_.clear();
   writeError_.clear();
+  warned_ = false;
   reached(WriteStage::Renamed);
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) {

@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "host/recording.h"
 #include "host/scene_host.h"
+#include "host/view_fit.h"
 #include "native/scenario_files.h"
 
 namespace native {
@@ -41,7 +42,6 @@ class ReplayHost {
     host_->onSceneLoaded = [this](engine::World& world) {
       catalog_ = SceneCatalog::fromSceneText(sceneText_);
       applyView(world);
-      canvasSizes_.insert({canvas(world).x, canvas(world).y});
     };
   }
 
@@ -50,14 +50,14 @@ class ReplayHost {
     if (!host_->load(scene, errors)) throw ScenarioError("the scene " + scene + " does not load:\n" + joinLines(errors));
   }
 
-  void view(float w, float h) {
+  void view(float w, float h, const host::ViewInsets& insets) {
     view_ = {w, h};
+    insets_ = insets;
     if (host_->hasWorld()) applyView(host_->world());
   }
 
   engine::Vec2 canvasPoint(int x, int y) {
-    return engine::canvasPoint({static_cast<float>(x), static_cast<float>(y)}, view_,
-                               host_->world().ui().referenceWidth());
+    return host::viewToCanvas(host_->world(), view_, {static_cast<float>(x), static_cast<float>(y)});
   }
 
   void touch(host::TouchAction action, long long id, engine::Vec2 p) {
@@ -83,14 +83,18 @@ class ReplayHost {
   engine::World& world() { return host_->world(); }
   std::uint64_t frames() const { return frames_; }
   double clock() const { return host_->clock(); }
-  engine::Vec2 canvas(engine::World& world) const { return engine::canvasSize(view_, world.ui().referenceWidth()); }
+  engine::Vec2 canvas(engine::World& world) const { return world.ui().scale().canvasSize(view_); }
   // Every canvas size a scene was shown at (one means a scenario's fixed screen matches).
   const std::set<std::pair<float, float>>& canvasSizes() const { return canvasSizes_; }
+  bool hadInsets() const { return hadInsets_; }
   EvalContext context() { return {host_->world(), store_, {}, {}, host_->sceneName(), catalog_}; }
 
  private:
   void applyView(engine::World& world) {
-    if (view_.x > 0 && view_.y > 0) world.ui().setScreenSize(canvas(world));
+    if (!(view_.x > 0 && view_.y > 0)) return;
+    const engine::Vec2 size = host::fitView(world, view_, insets_);
+    canvasSizes_.insert({size.x, size.y});
+    if (insets_ != host::ViewInsets{}) hadInsets_ = true;
   }
 
   engine::MemorySettingsStore store_;
@@ -100,10 +104,12 @@ class ReplayHost {
   std::unique_ptr<host::SceneHost> host_;
   engine::TouchTracker touches_;
   engine::Vec2 view_{};
+  host::ViewInsets insets_;
   std::string sceneText_;
   SceneCatalog catalog_;
   std::vector<std::string> lastErrors_;
   std::set<std::pair<float, float>> canvasSizes_;
+  bool hadInsets_ = false;
   std::uint64_t frames_ = 0;
 };
 
@@ -128,7 +134,7 @@ class ScenarioWriter {
 
   // Writes the file; returns what keeps it from being the recording bit for bit, if anything.
   std::vector<std::string> write(const std::filesystem::path& file, const host::RecordingHeader& header,
-                                 engine::Vec2 screen, std::size_t canvasSizes) {
+                                 engine::Vec2 screen, std::size_t canvasSizes, bool insets) {
     flushFrames();
     std::vector<std::string> caveats;
     float dt = 1.0f / 60;
@@ -141,6 +147,7 @@ class ScenarioWriter {
     if (dts_.size() > 1) caveats.push_back("the frame time varies, and a scenario runs every frame at one time");
     if (canvasSizes > 1) caveats.push_back("the screen size changes, and a scenario keeps one");
     if (cancels_) caveats.push_back("cancelled touches become releases");
+    if (insets) caveats.push_back("the screen had safe-area insets, and a scenario has none");
     Json j = Json::object();
     j["scene"] = header.scene;
     j["seed"] = header.seed;
@@ -228,13 +235,13 @@ int replayBytes(std::string_view bytes, const std::string& fileName, const Repla
     // The browser measures its view before it loads the first scene.
     std::size_t i = 0;
     for (; i < rec.events.size() && rec.events[i].kind == host::RecordingEvent::Kind::View; ++i)
-      game->view(rec.events[i].width, rec.events[i].height);
+      game->view(rec.events[i].width, rec.events[i].height, rec.events[i].insets);
     game->load(rec.header.scene);
     for (; i < rec.events.size() && !stoppedEarly; ++i) {
       const host::RecordingEvent& e = rec.events[i];
       switch (e.kind) {
         case host::RecordingEvent::Kind::View:
-          game->view(e.width, e.height);
+          game->view(e.width, e.height, e.insets);
           break;
         case host::RecordingEvent::Kind::Touch: {
           const engine::Vec2 p = game->canvasPoint(e.x, e.y);
@@ -299,7 +306,8 @@ int replayBytes(std::string_view bytes, const std::string& fileName, const Repla
           << "\n";
     if (options.scenarioOut) {
       const std::vector<std::string> caveats = scenario.write(*options.scenarioOut, rec.header,
-                                                              game->canvas(game->world()), game->canvasSizes().size());
+                                                              game->canvas(game->world()), game->canvasSizes().size(),
+                                                              game->hadInsets());
       for (const std::string& c : caveats)
         err << fileName << ": the scenario is near the recording, not equal to it, so it checks no hashes: " << c
             << "\n";

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/json_text.h"
 #include "engine/ui/ui_system.h"
 #include "native/scenario_files.h"
 #include "native/scenario_joystick.h"
@@ -68,8 +69,19 @@ double finiteNumber(const Json& v, const std::string& what) {
 
 double seconds(const Json& v, const std::string& what) {
   double s = finiteNumber(v, what);
-  if (s < 0) throw ScenarioError(what + ": expected a number of seconds from 0, found " + v.dump());
+  // Beyond the bound a frame count would not fit a whole number.
+  if (s < 0 || s > kMaxScenarioSeconds)
+    throw ScenarioError(what + ": expected a number of seconds from 0 to " + Json(kMaxScenarioSeconds).dump() +
+                        ", found " + v.dump());
   return s;
+}
+
+// Numbers within -limit..limit, as floats: [x, y, z] or [x, y].
+bool isBoundedArray(const Json& v, std::size_t n, double limit) {
+  if (!isNumberArray(v, n)) return false;
+  for (auto& x : v)
+    if (!(std::fabs(x.get<double>()) <= limit)) return false;
+  return true;
 }
 
 // Seconds as a person writes them: 3, 2.5.
@@ -115,8 +127,10 @@ Step parseStep(const Json& j, std::size_t index) {
       s.seconds = seconds(arg, inQuotes(verb));
       break;
     case Step::Verb::Frames:
-      if (!arg.is_number_integer() || arg.get<long long>() < 0)
-        throw ScenarioError("\"frames\": expected a whole number of frames from 0, found " + describeJson(arg));
+      if (!arg.is_number_integer() || (!arg.is_number_unsigned() && arg.get<long long>() < 0) ||
+          (arg.is_number_unsigned() && arg.get<unsigned long long>() > static_cast<unsigned long long>(kMaxScenarioFrames)))
+        throw ScenarioError("\"frames\": expected a whole number of frames from 0 to " + std::to_string(kMaxScenarioFrames) +
+                            ", found " + describeJson(arg));
       s.frames = arg.get<long long>();
       break;
     case Step::Verb::Place:
@@ -124,7 +138,8 @@ Step parseStep(const Json& j, std::size_t index) {
       if (has("at") == has("on")) throw ScenarioError("\"place\" needs exactly one of \"at\" [x, y, z] and \"on\" PATH");
       if (has("at")) {
         const Json& at = j["at"];
-        if (!isNumberArray(at, 3)) throw ScenarioError("\"at\": expected [x, y, z], found " + describeJson(at));
+        if (!isBoundedArray(at, 3, kMaxPlaceCoordinate))
+          throw ScenarioError("\"at\": expected [x, y, z], each from -1e6 to 1e6, found " + describeJson(at));
         s.at = engine::Vec3{at[0].get<float>(), at[1].get<float>(), at[2].get<float>()};
       } else {
         s.on = pathArgument(j["on"], "\"on\"");
@@ -172,17 +187,19 @@ Step parseStep(const Json& j, std::size_t index) {
         throw ScenarioError("\"touch\": expected \"down\", \"move\" or \"up\", found " + inQuotes(a));
       if (!has("at")) throw ScenarioError("\"touch\" needs \"at\": [x, y] in screen pixels");
       const Json& at = j["at"];
-      if (!isNumberArray(at, 2) || !std::isfinite(at[0].get<double>()) || !std::isfinite(at[1].get<double>()))
-        throw ScenarioError("\"at\": expected [x, y], found " + describeJson(at));
+      if (!isBoundedArray(at, 2, kMaxScreenPixels))
+        throw ScenarioError("\"at\": expected [x, y] in screen pixels, each from -100000 to 100000, found " +
+                            describeJson(at));
       s.point = {at[0].get<float>(), at[1].get<float>()};
       if (has("id")) {
-        if (!j["id"].is_number_integer()) throw ScenarioError("\"id\": expected a whole number, found " + describeJson(j["id"]));
+        if (!j["id"].is_number_integer() || (j["id"].is_number_unsigned() && j["id"].get<unsigned long long>() > INT64_MAX))
+          throw ScenarioError("\"id\": expected a whole number, found " + describeJson(j["id"]));
         s.touchId = j["id"].get<long long>();
       }
       break;
     }
     case Step::Verb::Steer:
-      if (!isNumberArray(arg, 2) || !std::isfinite(arg[0].get<double>()) || !std::isfinite(arg[1].get<double>()))
+      if (!isBoundedArray(arg, 2, kMaxScreenPixels))
         throw ScenarioError("\"steer\": expected [h, v], found " + describeJson(arg));
       s.point = {arg[0].get<float>(), arg[1].get<float>()};
       if (!has("for")) throw ScenarioError("\"steer\" needs \"for\": the seconds to hold the joystick");
@@ -462,23 +479,10 @@ const char* verbName(Step::Verb verb) {
 }
 
 Scenario parseScenario(std::string_view text) {
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-    throw ScenarioError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": malformed JSON: " + what);
-  }
+  engine::JsonTextProblem problem;
+  std::optional<Json> parsed = engine::readJsonText(text, problem);
+  if (!parsed) throw ScenarioError(problem.text());
+  const Json& root = *parsed;
   if (!root.is_object()) throw ScenarioError("expected a JSON object with \"steps\", found " + describeJson(root));
   static const std::set<std::string> known = {"scene", "seed", "fps", "screen", "store", "steps"};
   for (auto& [key, value] : root.items())
@@ -502,9 +506,9 @@ Scenario parseScenario(std::string_view text) {
     s.fps = fps;
   }
   if (auto it = root.find("screen"); it != root.end()) {
-    if (!isNumberArray(*it, 2) || !((*it)[0].get<double>() > 0) || !((*it)[1].get<double>() > 0) ||
-        !std::isfinite((*it)[0].get<double>()) || !std::isfinite((*it)[1].get<double>()))
-      throw ScenarioError("\"screen\": expected [width, height] in pixels, both above 0, found " + it->dump());
+    if (!isBoundedArray(*it, 2, kMaxScreenPixels) || !((*it)[0].get<double>() >= 1) || !((*it)[1].get<double>() >= 1))
+      throw ScenarioError("\"screen\": expected [width, height] in pixels, each from 1 to 100000, found " +
+                          engine::shortened(it->dump()));
     s.screen = {(*it)[0].get<float>(), (*it)[1].get<float>()};
   }
   if (auto it = root.find("store"); it != root.end()) {

@@ -45,10 +45,11 @@ void Session::openStore() {
   }
   auto file = std::make_unique<FileSettingsStore>(*options_.storeFile);
   if (!file->loadError().empty() && options_.warnings) {
-    *options_.warnings << "caper: settings file " << file->path().string() << ": " << file->loadError();
-    if (!file->keptAsidePath().empty()) *options_.warnings << "; kept aside as " << file->keptAsidePath().string();
-    *options_.warnings << "; starting with an empty store\n";
+    // The store's message names the file, the problem and where the file was kept.
+    *options_.warnings << "caper: settings file " << file->loadError() << "\n";
   }
+  if (options_.warnings)
+    file->setWarningSink([out = options_.warnings](const std::string& line) { *out << "caper: " << line << "\n"; });
   store_ = std::move(file);
 }
 
@@ -69,8 +70,9 @@ void Session::makeHost() {
 
 void Session::onSceneLoaded(engine::World& world) {
   catalog_ = SceneCatalog::fromSceneText(lastReadText_);
-  eventsAtLoad_ = events_.records().size();
-  logAtLoad_ = log_.lines().size();
+  // Expressions read only what came since the load; what came before is let go.
+  events_.clear();
+  log_.clear();
   world.ui().setScreenSize(options_.screen);
 }
 
@@ -115,6 +117,9 @@ void Session::frame() {
     if (!lastLoadErrors_.empty())
       throw ScenarioError("the game asked for another scene, which does not load:\n" + joinLines(lastLoadErrors_));
   }
+  // A long run keeps only the latest records, trimmed now and then so the cost stays small.
+  if (events_.records().size() > 2 * kKeptRecords) events_.keepLast(kKeptRecords);
+  if (log_.lines().size() > 2 * kKeptRecords) log_.keepLast(kKeptRecords);
   if (afterFrame) afterFrame();
 }
 
@@ -138,9 +143,9 @@ EvalContext Session::context(bool withRecords) {
   EvalContext ctx{host_->world(), *store_, {}, {}, sceneName(), catalog_};
   if (!withRecords) return ctx;
   const auto& records = events_.records();
-  for (std::size_t i = eventsAtLoad_; i < records.size(); ++i) ctx.events.push_back(orderedRecord(records[i]));
+  for (const auto& record : records) ctx.events.push_back(orderedRecord(record));
   const auto& lines = log_.lines();
-  ctx.log.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(logAtLoad_, lines.size())), lines.end());
+  ctx.log.assign(lines.begin(), lines.end());
   return ctx;
 }
 

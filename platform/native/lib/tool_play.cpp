@@ -4,6 +4,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
+#include "native/file_settings_store.h"
 #include "native/scenario_autoplay.h"
 #include "native/scenario_files.h"
 #include "native/scenario_play.h"
@@ -115,6 +116,15 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     out << "frames per wall-clock second "
         << (wall > 0 ? fixed(static_cast<double>(session.frameCount()) / wall, 0) : std::string("(too fast to time)"))
         << "\n";
+    // The last changes go out now, so a failure to save is the run's answer and not lost.
+    session.store().flush();
+    if (auto* file = dynamic_cast<FileSettingsStore*>(&session.store()); file && !file->unsavedReason().empty()) {
+      std::string keys;
+      for (const std::string& key : file->unsavedKeys()) keys += (keys.empty() ? "" : ", ") + key;
+      err << "caper play: progress was not saved" << (keys.empty() ? "" : " (" + keys + ")") << ": "
+          << file->unsavedReason() << "\n";
+      return 4;
+    }
     if (options.untilZone && !reached) {
       err << "caper play: zone " << *options.untilZone << " was not bought within " << fixed(limit, 0)
           << " s of game time\n";

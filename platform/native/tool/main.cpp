@@ -23,6 +23,8 @@ constexpr const char* kUsage =
     "    --save keeps progress in the user's data folder (" "$XDG_DATA_HOME or ~/.local/share, campus-caper/settings.json)\n"
     "  caper check SCENE\n"
     "  caper replay RECORDING [--until SECONDS] [--print EXPR...] [--scenario OUT.json]\n"
+    "Exit status: 0 done, 1 an expectation or --until failed, 2 bad input, 3 the game failed,\n"
+    "4 (play) progress could not be saved.\n"
     "A scene is a name (scenes/NAME.json in the repository) or a path (holding a slash or ending in .json).\n";
 
 struct UsageError {
@@ -56,8 +58,8 @@ std::uint64_t parseSeed(const std::string& text) {
 double parseSeconds(const std::string& text) {
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
-    throw UsageError{"--seconds: expected a number of seconds from 0, got \"" + text + "\""};
+  if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0 && v <= native::kMaxScenarioSeconds))
+    throw UsageError{"--seconds: expected a number of seconds from 0 to 1000000, got \"" + text + "\""};
   return v;
 }
 

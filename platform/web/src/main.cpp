@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio_sync.h"
+#include "feedback_dom.h"
 #include "frame_clock.h"
 #include "session_recorder.h"
 #include "engine/camera.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/touch_tracker.h"
 #include "engine/ui/ui_system.h"
 #include "host/scene_host.h"
+#include "host/view_fit.h"
 #include "hud_dom.h"
 #include "renderer.h"
 #include "scene_draw.h"
@@ -43,6 +45,8 @@ EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296
 EM_JS(void, js_save_recording, (const char* data, int size), {
   CaperRecording.download(HEAPU8.slice(data, data + size));
 });
+// The page's safe-area inset on one side (0 left, 1 right, 2 bottom, 3 top), in CSS pixels.
+EM_JS(double, js_safe_inset, (int side), { return CaperLayout.safeInset(side); });
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
 EM_JS(char*, js_start_scene, (), {
   var name = CaperPage.startScene();
@@ -158,6 +162,8 @@ class App {
         engine::Vec3 p = players.front().position();
         j["player"] = {p.x, p.y, p.z};
       }
+      // Where the middle of the player's body shows, in CSS pixels from the top-left.
+      if (playerScreen_) j["playerScreen"] = {std::round(playerScreen_->x * 10) / 10, std::round(playerScreen_->y * 10) / 10};
     }
     nlohmann::json store = nlohmann::json::object();
     for (auto& [key, value] : store_.all()) store[key] = value;
@@ -191,6 +197,7 @@ class App {
 
   void sceneLoaded(engine::World& world) {
     hud_.clear();
+    feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
   }
@@ -204,22 +211,27 @@ class App {
     double ratio = std::min(kMaxPixelRatio, std::max(1.0, js_pixel_ratio()));
     int pw = static_cast<int>(std::lround(cssW_ * ratio)), ph = static_cast<int>(std::lround(cssH_ * ratio));
     emscripten_set_canvas_element_size(kCanvas, pw, ph);
-    recorder_.view(cssW_, cssH_);
+    auto inset = [](int side) {
+      double v = js_safe_inset(side);
+      return v > 0 && v < 1e6 ? static_cast<float>(v) : 0.0f;
+    };
+    insets_ = {inset(0), inset(1), inset(2), inset(3)};
+    recorder_.view(cssW_, cssH_, insets_);
     renderer_.setViewport(pw, ph);
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
+  // The canvas size by the scene's scale rule, and the safe-area insets in canvas pixels.
+  // The insets are those measured with the view, so a recording of the session holds them.
   void applyScreenSize(engine::World& world) {
-    float ref = world.ui().referenceWidth();
-    engine::Vec2 size = engine::canvasSize({static_cast<float>(cssW_), static_cast<float>(cssH_)}, ref);
-    world.ui().setScreenSize(size);
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    engine::Vec2 size = host::fitView(world, view, insets_);
     hud_.layout(size.x, size.y, static_cast<float>(cssW_) / size.x);
   }
 
   engine::Vec2 toCanvas(double x, double y) {
-    engine::World& world = host_->world();
-    return engine::canvasPoint({static_cast<float>(x), static_cast<float>(y)},
-                               {static_cast<float>(cssW_), static_cast<float>(cssH_)}, world.ui().referenceWidth());
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    return host::viewToCanvas(host_->world(), view, {static_cast<float>(x), static_cast<float>(y)});
   }
 
   void touch(int type, const EmscriptenTouchEvent& e) {
@@ -233,7 +245,11 @@ class App {
       switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); action = host::TouchAction::Down; break;
         case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); action = host::TouchAction::Move; break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); action = host::TouchAction::Up; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND:
+          feedback_.tapAt(host_->world(), p);
+          touches_.up(id, p);
+          action = host::TouchAction::Up;
+          break;
         default: touches_.cancel(id, p); break;
       }
       recorder_.touch(action, id, t.targetX, t.targetY);
@@ -252,6 +268,7 @@ class App {
       recorder_.touch(host::TouchAction::Move, kMouseFinger, e.clientX, e.clientY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
       mouseDown_ = false;
+      feedback_.tapAt(host_->world(), p);
       touches_.up(kMouseFinger, p);
       recorder_.touch(host::TouchAction::Up, kMouseFinger, e.clientX, e.clientY);
     }
@@ -312,7 +329,23 @@ class App {
     for (engine::GameObject* o : labelled_)
       if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
         labels_.push_back(std::move(*l));
-    hud_.sync(web::collectHud(world), labels_);
+    playerScreen_.reset();
+    if (cam) {
+      auto players = world.findWithTag("Player");
+      if (!players.empty())
+        if (auto p = web::projectToScreen(view.view, view.proj, players.front().position() + engine::Vec3{0, 0.9f, 0}, screen))
+          playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
+    }
+    std::vector<web::HudElement> hud = web::collectHud(world);
+    // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
+    std::vector<engine::ObjectRef> shaken;
+    std::vector<web::Cue> cues = feedback_.afterFrame(world, shaken);
+    for (web::HudElement& e : hud)
+      if (engine::UiRect* r = e.object.getComponent<engine::UiRect>(); r && r->raycastTarget)
+        e.poor = !feedback_.affordable(*e.object.get());
+    hud_.sync(hud, labels_);
+    for (engine::ObjectRef o : shaken) hud_.shake(o);
+    feedbackDom_.present(cues, feedback_.hints(world), static_cast<float>(cssW_) / screen.x, screen.y);
     audio_.sync(world);
   }
 
@@ -328,12 +361,16 @@ class App {
   web::Renderer renderer_;
   web::HudDom hud_;
   web::AudioSync audio_;
+  web::FeedbackWatch feedback_;
+  web::FeedbackDom feedbackDom_;
   web::SceneDrawBuilder drawBuilder_;
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
   std::vector<web::WorldLabel> labels_;
+  std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;
+  host::ViewInsets insets_;
   double last_ = 0, fpsWindow_ = 0, fps_ = 0, cpuMs_ = 0;
   int fpsFrames_ = 0;
   unsigned long long frames_ = 0;

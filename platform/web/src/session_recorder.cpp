@@ -16,8 +16,8 @@ bool SessionRecorder::recording() {
   return false;
 }
 
-void SessionRecorder::view(double cssWidth, double cssHeight) {
-  if (recording()) writer_->view(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
+void SessionRecorder::view(double cssWidth, double cssHeight, const host::ViewInsets& insets) {
+  if (recording()) writer_->view(static_cast<float>(cssWidth), static_cast<float>(cssHeight), insets);
 }
 
 void SessionRecorder::touch(host::TouchAction action, long long hostId, long x, long y) {

@@ -10,6 +10,7 @@
 
 #include "engine/world.h"
 #include "host/recording.h"
+#include "host/view_fit.h"
 
 namespace web {
 
@@ -19,7 +20,7 @@ class SessionRecorder {
   static constexpr std::size_t kMaxBytes = 48u << 20;
 
   void begin(host::RecordingHeader header);
-  void view(double cssWidth, double cssHeight);
+  void view(double cssWidth, double cssHeight, const host::ViewInsets& insets);
   void touch(host::TouchAction action, long long hostId, long x, long y);
   // After the frame ran: its time, and the world as it left it.
   void frame(float dt, const engine::World& world);

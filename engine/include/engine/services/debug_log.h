@@ -2,6 +2,7 @@
 // (stderr natively, the browser console on the web).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class DebugLog {
   // Every line since construction or the last clear().
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
+  // Forgets all but the latest `n` lines (long sessions keep memory flat).
+  void keepLast(std::size_t n) {
+    if (lines_.size() > n) lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(n));
+  }
   // Each later line is passed to `sink` after it is kept. An empty sink detaches.
   void setSink(Sink sink) { sink_ = std::move(sink); }
 

@@ -52,6 +52,10 @@ class EventRecorder final : public Analytics, public Attribution {
   // Every record since construction or the last clear().
   const std::vector<nlohmann::json>& records() const { return records_; }
   void clear() { records_.clear(); }
+  // Forgets all but the latest `n` records (long sessions keep memory flat).
+  void keepLast(std::size_t n) {
+    if (records_.size() > n) records_.erase(records_.begin(), records_.end() - static_cast<std::ptrdiff_t>(n));
+  }
 
  private:
   void emit(const nlohmann::ordered_json& record);

@@ -56,7 +56,7 @@ class UnitFloat {
 template <>
 struct FieldCodec<UnitFloat> {
   static constexpr const char* expected = "a number (kept within 0..1)";
-  static std::string check(const Json& v, const SceneRefs&) { return v.is_number() ? "" : expected; }
+  static std::string check(const Json& v, const SceneRefs&) { return detail::isFloatNumber(v) ? "" : expected; }
   static void apply(UnitFloat& f, const Json& v, const SceneRefs&) { f.set(v.get<float>()); }
   static Json read(const UnitFloat& f) { return f.get(); }
 };

@@ -11,7 +11,8 @@
 // frame's report (zero on Began).
 //
 // Events for a host id that is not down (a stray move or release) are ignored; a second press
-// of a host id already down counts as a move.
+// of a host id already down counts as a move. Positions that are not finite are ignored (a
+// release then ends where the finger was last seen); far-off ones are clamped to 1e5 pixels.
 #pragma once
 
 #include <cstdint>

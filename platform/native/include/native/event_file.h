@@ -12,7 +12,9 @@ namespace native {
 class EventFile {
  public:
   // Creates the folder and opens `file` for appending. Throws std::runtime_error
-  // naming the file and the reason when either fails.
+  // naming the file and the reason when either fails. A last line without its newline (a
+  // writer killed part-way) is moved to "<file>.torn" and cut off, so no record is glued
+  // onto it; recovered() says so.
   explicit EventFile(std::filesystem::path file);
   ~EventFile();
   EventFile(const EventFile&) = delete;
@@ -28,6 +30,8 @@ class EventFile {
   static std::filesystem::path defaultPath();
 
   const std::filesystem::path& path() const { return file_; }
+  // What opening mended (a torn last line moved aside), or empty.
+  const std::string& recovered() const { return recovered_; }
   // The first write failure, or empty.
   const std::string& error() const { return error_; }
   int failedLines() const { return failedLines_; }
@@ -36,6 +40,7 @@ class EventFile {
   std::filesystem::path file_;
   int fd_ = -1;
   std::string error_;
+  std::string recovered_;
   int failedLines_ = 0;
 };
 

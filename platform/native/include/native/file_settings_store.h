@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,14 @@ class FileSettingsStore final : public engine::SettingsStore {
   // writes, so the file is not lost.
   bool writable() const { return writable_; }
 
+  // Called once when writes start failing (the message names the file, the step and the
+  // reason), and again only after a write has succeeded in between.
+  void setWarningSink(std::function<void(const std::string&)> sink) { warn_ = std::move(sink); }
+  // What has not reached the file: empty when everything is saved, else why not.
+  std::string unsavedReason() const;
+  // The keys changed since the last write that reached the file, sorted.
+  const std::set<std::string, std::less<>>& unsavedKeys() const { return unsavedKeys_; }
+
   // The steps of a write, in order. Until Renamed the old file is untouched.
   enum class WriteStage { TemporaryOpened, TemporaryWritten, TemporarySynced, Renamed };
   // Called as each step completes; lets a test stop or kill a writer part-way.
@@ -70,12 +79,19 @@ class FileSettingsStore final : public engine::SettingsStore {
   bool dirty_ = false;
   bool writable_ = true;
   std::function<void(WriteStage)> probe_;
+  std::function<void(const std::string&)> warn_;
+  std::set<std::string, std::less<>> unsavedKeys_;
+  bool warned_ = false;  // the current run of failures has been reported
   bool wroteOnce_ = false;
   double lastWriteAt_ = 0.0;
   // The latest clock reading from tick(), so a flush() also counts as a write.
   bool clockSeen_ = false;
   double lastNow_ = 0.0;
 };
+
+// Reads a settings file's text into `values`. Returns an empty string, or what is wrong with
+// it (then `values` may hold part of it).
+std::string parseSettings(const std::string& text, std::map<std::string, int, std::less<>>& values);
 
 // The JSON text the store writes for `values`: one key per line, sorted, with a
 // final newline.

@@ -28,6 +28,13 @@
 
 namespace native {
 
+// Bounds on what a scenario may ask for: durations up to a million seconds of game time (11.5
+// days), frame counts up to a billion, positions and touches within the reach of the scene.
+constexpr double kMaxScenarioSeconds = 1e6;
+constexpr long long kMaxScenarioFrames = 1000000000;
+constexpr double kMaxPlaceCoordinate = 1e6;
+constexpr double kMaxScreenPixels = 100000;
+
 struct Step {
   enum class Verb { Wait, Frames, Place, Tap, Call, Touch, Steer, WalkTo, Set, Relaunch, Print, Expect };
   enum class TouchAction { Down, Move, Up };

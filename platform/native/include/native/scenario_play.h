@@ -24,7 +24,7 @@ struct PlayOptions {
 // Runs the game and prints a summary to `out`: game time, frames, balance, zones bought and
 // frames per wall-clock second; with the bot, a line per purchase first. Returns 0, or 1 when
 // --until was given and the zone was not bought in time, 2 when the scene does not load, 3 when
-// the game failed.
+// the game failed, 4 when progress could not be saved to the settings file (said on `err`).
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 // Validates a scene (a name or a path): 0 when it is sound, else 2 with each problem on `err`.

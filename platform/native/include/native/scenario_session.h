@@ -40,6 +40,9 @@ struct SessionOptions {
 
 class Session {
  public:
+  // Events and log lines kept for expressions: the latest this many of each (at least).
+  static constexpr std::size_t kKeptRecords = 4096;
+
   explicit Session(SessionOptions options);
   ~Session();
   Session(const Session&) = delete;
@@ -74,7 +77,8 @@ class Session {
   std::function<void()> afterFrame;
 
   // What expressions read: the world now and, with records, the events and log lines since
-  // the scene loaded (events with "service" first, as they are written out).
+  // the scene loaded, the latest kKeptRecords or more of each (events with "service" first, as
+  // they are written out).
   EvalContext context(bool withRecords = true);
 
  private:
@@ -95,8 +99,6 @@ class Session {
   std::string loadedName_;       // the name or path the current scene was loaded by
   std::string lastReadText_;     // the scene text the host read last
   std::vector<std::string> lastLoadErrors_;
-  std::size_t eventsAtLoad_ = 0;
-  std::size_t logAtLoad_ = 0;
   std::uint64_t frameCount_ = 0;
 };
 
