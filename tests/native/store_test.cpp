@@ -213,6 +213,8 @@ TEST_F(NativeStore, CorruptFilesAreReportedKeptAsideAndNeverOverwritten) {
       {deep, "not valid JSON: line 1, column 73: nested deeper than 64 levels"},
       {"{\"Money\": 1e400}", "not valid JSON: line 1, column 11: the number 1e400 is too large for a double (at Money)"},
       {huge, "key \"Money\" holds \"xxxx"},
+      // The parser's own message quotes what it read last: only its start is kept.
+      {"{\"Money\": \"" + std::string(10000, 'x') + "\\q\"}", "not valid JSON: parse error"},
       {"{\"Money\": 12", "not valid JSON: parse error at line 1, column 13"},
       {"", "not valid JSON"},
       {"{\"Money\": 1}\n{\"Inst\": 2}", "not valid JSON"},

@@ -9,7 +9,9 @@
 // Screenshots: DIR/e2e-layout-{portrait,landscape,tablet,overview}.png.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { parseArgs, check, finish, sleep, waitFor, state, launchBrowser, watchConsole, waitForCampus } from './harness.mjs';
+import {
+  parseArgs, check, finish, sleep, waitFor, state, launchBrowser, watchConsole, waitForCampus, touchDriver,
+} from './harness.mjs';
 
 const opts = parseArgs();
 mkdirSync(opts.out, { recursive: true });
@@ -155,6 +157,27 @@ try {
       check('the back button returns to the player', !!returned);
     }
   }
+
+  // The first minute: "drag to walk" shows until the player walks, then never again, and is
+  // kept under the page's own key, not among the game's saved settings.
+  const walkHint = () => page.evaluate(() => !document.getElementById('hint-walk').hidden);
+  check('a new player is told to drag to walk', await walkHint());
+  const touch = await touchDriver(context, page);
+  await touch('touchStart', 195, 600);
+  for (let i = 1; i <= 6; i++) {
+    await touch('touchMove', 195, 600 - i * 12);
+    await sleep(40);
+  }
+  const gone = await waitFor(async () => !(await walkHint()), 2000);
+  await touch('touchEnd', 195, 528);
+  const kept = await page.evaluate(() => localStorage.getItem('campuscaper-page.hint.walk'));
+  const store = (await state(page)).store;
+  check('the walk hint goes once the player walks, under the page\'s own key',
+        !!gone && kept === '1' && Object.keys(store).every((k) => !/hint/i.test(k)), `key ${kept}, game keys ${Object.keys(store)}`);
+  await page.reload({ waitUntil: 'load' });
+  await waitForCampus(page);
+  await sleep(300);
+  check('the walk hint stays gone after a reload', !(await walkHint()));
   await context.close();
   check('no page errors and no console errors', errors.length === 0, errors.slice(0, 5).join(' | '));
 } catch (e) {

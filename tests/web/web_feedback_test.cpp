@@ -40,7 +40,8 @@ TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
   };
   const Step steps[] = {
       {"an instrument picked up", [&] { pc.InstrumentValue += 1; }, {Cue::Instrument}},
-      {"a coin picked up", [&] { pc.CurrentdollerValue += 100; }, {Cue::Coin}},
+      {"a coin picked up", [&] { pc.CurrentdollerValue += 20; }, {Cue::Coin}},
+      {"money picked up", [&] { pc.CurrentdollerValue += 100; }, {Cue::Money}},
       {"a sale", [&] { pc.InstrumentValue -= 1; pc.CurrentdollerValue += 25; }, {Cue::Sale}},
       {"a zone bought", [&] { pc.LockedZ2 = 1; }, {Cue::Zone}},
   };

@@ -410,6 +410,8 @@ function player(b) {
       ...look('character', '#2d7ff9', [0.6, 1.8, 0.6], [0, 0.9, 0]),
       Collider: { shape: 'capsule', center: [0, 0.9, 0], radius: 0.4, height: 1.8 },
       Rigidbody: { isKinematic: false },
+      // The campus characters keep this much room around the player.
+      NavKeepClear: { radius: 0.4 },
       Animator: { bools: { isRun: false }, ints: { isPunch: 0 } },
       PlayerController: pc,
       // A full push of the knob reads about 1.1, so the player runs at about 5.5 m/s.
@@ -491,7 +493,7 @@ function crowdAndShop(b) {
     id: 'bodyguard', name: 'BodyGuard', active: false, position: [x - 1.5, 0, z - 1], euler: [0, 0, 0],
     components: {
       ...look('character', '#2b2b33', [0.75, 1.95, 0.75], [0, 0.975, 0]),
-      NavAgent: { speed: 6.5, acceleration: 14, angularSpeed: 420, stoppingDistance: 1.6 },
+      NavAgent: { speed: 6.5, acceleration: 14, angularSpeed: 420, stoppingDistance: 1.6, avoidance: true, radius: 0.4 },
       Animator: { bools: { isRun: false } },
       BodyGard_scripts: { target: '@player' },
     },
@@ -522,7 +524,9 @@ function templates(b) {
         ...look(mesh, color, size),
         // A sphere: instruments land in piles, and spheres are the cheapest solids to keep apart.
         Collider: { shape: 'sphere', radius: Math.max(Math.max(...size) / 2, 0.25) },
-        Rigidbody: { isKinematic: false },
+        // Made 3 m above the victim, a batch bursts out and lands 0.5 to 1.5 m around them,
+        // bouncing twice before it rests.
+        Rigidbody: { isKinematic: false, launchSpeed: 2, bounce: 0.35 },
       },
     });
   }
@@ -533,7 +537,7 @@ function templates(b) {
       id, name: 'Wanderer',
       components: {
         ...look('character', color, [0.6, 1.75, 0.6], [0, 0.875, 0]),
-        NavAgent: { speed: 1.4, acceleration: 5, angularSpeed: 200, stoppingDistance: 0.2 },
+        NavAgent: { speed: 1.4, acceleration: 5, angularSpeed: 200, stoppingDistance: 0.2, avoidance: true, radius: 0.35 },
         Animator: { bools: { isWalk: false } },
         Ai: { radius: 6 },
       },

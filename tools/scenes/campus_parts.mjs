@@ -111,7 +111,7 @@ export function victim(b, n, post, color, radius = 5) {
     components: {
       ...characterLook(color),
       Collider: contactCapsule,
-      NavAgent: { speed: 1.6, acceleration: 6, angularSpeed: 240, stoppingDistance: 0.2 },
+      NavAgent: { speed: 1.6, acceleration: 6, angularSpeed: 240, stoppingDistance: 0.2, avoidance: true, radius: 0.35 },
       Animator: { bools: { isWalk: false }, ints: { aiIndex: 0 } },
       Ai: { radius },
       aiController: {

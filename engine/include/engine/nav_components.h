@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/nav/local_avoidance.h"
 #include "engine/nav/nav_grid.h"
 #include "engine/registry.h"
 
@@ -49,6 +50,10 @@ class NavAgent : public Component {
   float acceleration = 8.0f;
   float angularSpeed = 120.0f;
   float stoppingDistance = 0.0f;
+  // Local avoidance: with it on, the agent keeps `radius` of personal space from the other
+  // avoiding agents and from NavKeepClear bodies, giving way as people in a crowd do.
+  bool avoidance = false;
+  float radius = 0.35f;
 
   void wake() override;
   void onEnable() override;
@@ -65,6 +70,15 @@ class NavAgent : public Component {
   nav::AgentMover mover_;
   bool hadDestination_ = false;
   Vec3 lastDestination_{};
+};
+
+// A moving body that avoiding agents keep clear of (the player). It is never pushed itself.
+class NavKeepClear : public Component {
+  CAPER_COMPONENT(NavKeepClear)
+  float radius = 0.4f;
+
+  void wake() override;
+  void onDestroy() override;
 };
 
 class NavigationBridge {
@@ -87,6 +101,8 @@ class NavigationBridge {
   void removeCarver(NavObstacle& o);
   void addAgent(NavAgent& a);
   void removeAgent(NavAgent& a);
+  void addKeepClear(NavKeepClear& k);
+  void removeKeepClear(NavKeepClear& k);
   void moveAgents(float dt);
 
  private:
@@ -95,6 +111,14 @@ class NavigationBridge {
   bool dirty_ = true;
   std::vector<NavObstacle*> carvers_;
   std::vector<NavAgent*> agents_;
+  std::vector<NavKeepClear*> keepClear_;
+  nav::LocalAvoidance avoidance_;
+  // Scratch for avoidance: the bodies of this frame and the agent behind each pushable one.
+  std::vector<nav::AvoidanceBody> bodies_;
+  std::vector<NavAgent*> bodyAgents_;
+  std::vector<Vec3> pushes_;
+
+  void keepAgentsApart(const nav::NavGrid& g);
 };
 
 }  // namespace engine

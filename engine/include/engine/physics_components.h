@@ -54,6 +54,13 @@ class Collider : public Component {
 class Rigidbody : public Component {
   CAPER_COMPONENT(Rigidbody)
   bool isKinematic = false;
+  // A dynamic body entering physics is given this horizontal speed (m/s), each copy in
+  // another direction (golden-angle steps from a counter of the world) and at a share of it
+  // from 38% to 100%, so copies made at one spot burst out around it. It never draws from
+  // the game's random numbers.
+  float launchSpeed = 0;
+  // Restitution against the ground, 0 to 1 (values outside are taken as the nearest).
+  float bounce = 0;
 
   void setKinematic(bool kinematic);
   physics::BodyType bodyType() const {
@@ -79,7 +86,12 @@ class PhysicsBridge {
   void setGroundHeight(std::optional<float> y);
 
  private:
+  // The velocity of the next launch at the given speed.
+  Vec3 nextLaunch(float speed);
+
   std::unique_ptr<physics::PhysicsWorld> physics_;
+  std::uint32_t launches_ = 0;
+  Vec3 launchDirection_{0, 0, 1};
   std::unordered_map<physics::ProxyId, Collider*> byProxy_;
   std::vector<Collider*> colliders_;
   std::vector<physics::ContactEvent> events_;

@@ -22,9 +22,17 @@ void NavAgent::describe(ClassBuilder<NavAgent>& c) {
   c.field("speed", &NavAgent::speed).within(0, 1e4)
       .field("acceleration", &NavAgent::acceleration).within(0, 1e6)
       .field("angularSpeed", &NavAgent::angularSpeed).within(0, 1e6)
-      .field("stoppingDistance", &NavAgent::stoppingDistance).within(0, 1e6);
+      .field("stoppingDistance", &NavAgent::stoppingDistance).within(0, 1e6)
+      .field("avoidance", &NavAgent::avoidance)
+      .field("radius", &NavAgent::radius).within(0, 100);
 }
 CAPER_REGISTER_COMPONENT(NavAgent)
+
+void NavKeepClear::describe(ClassBuilder<NavKeepClear>& c) { c.field("radius", &NavKeepClear::radius); }
+CAPER_REGISTER_COMPONENT(NavKeepClear)
+
+void NavKeepClear::wake() { world().navigation().addKeepClear(*this); }
+void NavKeepClear::onDestroy() { world().navigation().removeKeepClear(*this); }
 
 namespace {
 // The footprint of a box-like thing of the given x-z size centred on the object.
@@ -133,6 +141,40 @@ void NavigationBridge::addAgent(NavAgent& a) {
 
 void NavigationBridge::removeAgent(NavAgent& a) { agents_.erase(std::remove(agents_.begin(), agents_.end(), &a), agents_.end()); }
 
+void NavigationBridge::addKeepClear(NavKeepClear& k) {
+  if (std::find(keepClear_.begin(), keepClear_.end(), &k) == keepClear_.end()) keepClear_.push_back(&k);
+}
+
+void NavigationBridge::removeKeepClear(NavKeepClear& k) {
+  keepClear_.erase(std::remove(keepClear_.begin(), keepClear_.end(), &k), keepClear_.end());
+}
+
+void NavigationBridge::keepAgentsApart(const nav::NavGrid& g) {
+  bodies_.clear();
+  bodyAgents_.clear();
+  // Agents that avoid, in the order they joined; one that is turned off (a held victim) still
+  // takes up room but is not pushed. Then the bodies to keep clear of.
+  for (NavAgent* a : agents_) {
+    if (!a->avoidance || !a->object().activeInHierarchy()) continue;
+    bodies_.push_back({a->object().position(), a->radius, a->isActiveAndEnabled(), a->velocity()});
+    bodyAgents_.push_back(a);
+  }
+  if (bodies_.empty()) return;
+  for (NavKeepClear* k : keepClear_)
+    if (k->isActiveAndEnabled()) bodies_.push_back({k->object().position(), k->radius, false, {}});
+  avoidance_.solve(bodies_, pushes_);
+  for (std::size_t i = 0; i < bodyAgents_.size(); ++i) {
+    Vec3 push = pushes_[i];
+    if (push.x == 0.0f && push.z == 0.0f) continue;
+    GameObject& o = bodyAgents_[i]->object();
+    Vec3 p = o.position() + push;
+    // Never pushed off the walkable ground.
+    if (!g.isWalkable(p)) continue;
+    p.y = g.heightAt(p, p.y);
+    o.setPosition(p);
+  }
+}
+
 void NavigationBridge::moveAgents(float dt) {
   if (agents_.empty()) return;
   const nav::NavGrid& g = grid();
@@ -148,6 +190,7 @@ void NavigationBridge::moveAgents(float dt) {
     o.setPosition(pos);
     o.setEulerAngles({0, heading, 0});
   }
+  keepAgentsApart(g);
 }
 
 }  // namespace engine

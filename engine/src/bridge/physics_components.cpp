@@ -1,6 +1,7 @@
 #include "engine/physics_components.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/nav_components.h"
 #include "engine/world.h"
@@ -17,7 +18,11 @@ void Collider::describe(ClassBuilder<Collider>& c) {
 }
 CAPER_REGISTER_COMPONENT(Collider)
 
-void Rigidbody::describe(ClassBuilder<Rigidbody>& c) { c.field("isKinematic", &Rigidbody::isKinematic); }
+void Rigidbody::describe(ClassBuilder<Rigidbody>& c) {
+  c.field("isKinematic", &Rigidbody::isKinematic)
+      .field("launchSpeed", &Rigidbody::launchSpeed)
+      .field("bounce", &Rigidbody::bounce);
+}
 CAPER_REGISTER_COMPONENT(Rigidbody)
 
 physics::ColliderDesc Collider::desc() const {
@@ -76,6 +81,25 @@ void PhysicsBridge::add(Collider& c) {
   c.poseStamp_ = o.poseVersion();
   c.proxyOn_ = c.live();
   physics_->setEnabled(id, c.proxyOn_);
+  if (Rigidbody* rb = o.getComponent<Rigidbody>()) {
+    physics_->setBounce(id, std::isfinite(rb->bounce) ? std::clamp(rb->bounce, 0.0f, 1.0f) : 0.0f);
+    if (c.proxyBody_ == physics::BodyType::Dynamic && std::isfinite(rb->launchSpeed) && rb->launchSpeed > 0)
+      physics_->setVelocity(id, nextLaunch(rb->launchSpeed));
+  }
+}
+
+Vec3 PhysicsBridge::nextLaunch(float speed) {
+  // Each launch turns by the golden angle (about 137.5 degrees) from the last, so any run of
+  // launches spreads around the circle; the share of the speed cycles through seven steps.
+  // Plain products and a square root give the same bits on every host.
+  constexpr float kCos = -0.7373688f, kSin = 0.6754903f;
+  Vec3 d = launchDirection_;
+  d = {d.x * kCos - d.z * kSin, 0, d.x * kSin + d.z * kCos};
+  d = d / std::sqrt(d.x * d.x + d.z * d.z);
+  launchDirection_ = d;
+  const float share = std::sqrt(static_cast<float>(launches_ % 7 + 1) / 7.0f);
+  ++launches_;
+  return d * (speed * share);
 }
 
 void PhysicsBridge::remove(Collider& c) {

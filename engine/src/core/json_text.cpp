@@ -127,9 +127,10 @@ std::optional<nlohmann::ordered_json> readJsonText(std::string_view text, JsonTe
     // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: " prefix.
     std::string what = e.what();
     if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);
-    problem = {line, column, "malformed JSON: " + what};
+    // The library quotes what it read last, which may be a whole huge string.
+    problem = {line, column, "malformed JSON: " + shortened(what, 160)};
   } catch (const nlohmann::ordered_json::exception& e) {
-    problem = {1, 1, std::string("unreadable JSON: ") + e.what()};
+    problem = {1, 1, "unreadable JSON: " + shortened(e.what(), 160)};
   }
   return std::nullopt;
 }

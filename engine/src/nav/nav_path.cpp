@@ -1,7 +1,8 @@
 // Path search. Paths run in the walkable ground shrunk by half a cell, which is the union of the
 // free corner squares (squares between four cell centres whose four cells are walkable). The
-// free squares are merged into maximal rectangles, A* runs over the shared edges of those
-// rectangles, and the path is pulled tight (funnel) through the chain of rectangles it crosses.
+// free squares are merged into maximal rectangles, a best-first search (A*, each rectangle
+// closed once) finds a chain of rectangles from start to goal, and the path is pulled tight
+// (funnel) through that chain.
 // Every point of the shrunk ground lies at least half a cell from any blocked cell, so no leg
 // touches one, and the corners of a pulled path land on cell centres.
 #include <algorithm>
@@ -55,8 +56,9 @@ bool crossesWithin(const Edge& e, Vec2 a, Vec2 b) {
   return along >= e.lo - 1e-4f && along <= e.hi + 1e-4f;
 }
 
-// How many links back a root may lie before it is replaced anyway (keeps each step bounded).
-constexpr int kMaxRootDepth = 48;
+// How many links back from a rectangle the straight line from its root is checked before the
+// path bends where the rectangle was entered instead.
+constexpr int kRootDepth = 2;
 
 }  // namespace
 
@@ -101,7 +103,10 @@ void NavGrid::ensureGraph() const {
       }
       int id = static_cast<int>(g.rects.size());
       for (int jj = j; jj <= j1; ++jj) std::fill_n(g.rectOf.begin() + (jj * w + i), i1 - i + 1, id);
-      g.rects.push_back({i, j, i1, j1, 0, 0, -1});
+      // A thin strip (one square across, as beside a turned obstacle's stair-step edge) may be
+      // expanded twice: entered from either side, its best continuation differs.
+      const int maxVisits = i == i1 || j == j1 ? 2 : 1;
+      g.rects.push_back({i, j, i1, j1, 0, 0, -1, maxVisits});
     }
   }
 
@@ -166,9 +171,8 @@ void NavGrid::ensureGraph() const {
   }
   g.edges.clear();
   for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
-  g.nodes.assign(g.links.size() + 1, SearchNode{0.0f, 0.0f, {}, {}, 0.0f, -1, -1, 0, false});
-  g.rectStamp.assign(g.rects.size(), 0);
-  g.rectVisits.assign(g.rects.size(), -1);
+  g.state.assign(2 * g.rects.size(), RectState{});
+  g.stamp = 0;
   g.stamp = 0;
 }
 
@@ -256,95 +260,136 @@ bool NavGrid::shrunkClear(Vec2 a, Vec2 b) const {
 bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const {
   Graph& g = graph_;
   if (++g.stamp == 0) {
-    for (SearchNode& n : g.nodes) n.stamp = 0;
-    std::fill(g.rectStamp.begin(), g.rectStamp.end(), 0u);
+    for (RectState& st : g.state) st.stamp = 0;
     g.stamp = 1;
   }
   g.visits.clear();
-  // Entering `rect` at `entry` with cost `cost` is pointless when an earlier visit of it, going
-  // on straight across the (convex) rectangle to that entry, costs no more.
-  auto dominated = [&](int rect, Vec2 entry, float cost) {
-    std::size_t r = static_cast<std::size_t>(rect);
-    if (g.rectStamp[r] != g.stamp) return false;
-    for (int v = g.rectVisits[r]; v >= 0; v = g.visits[static_cast<std::size_t>(v)].next) {
-      const Visit& old = g.visits[static_cast<std::size_t>(v)];
+  g.heap.clear();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto stateOf = [&](int slot) -> RectState& {
+    RectState& st = g.state[static_cast<std::size_t>(slot)];
+    if (st.stamp != g.stamp) {
+      st.stamp = g.stamp;
+      st.visitCount = 0;
+      st.heapIndex = -1;
+      st.open.f = inf;
+    }
+    return st;
+  };
+  // The open list: a binary heap of slots keyed by their open candidate's f, each slot at most
+  // once (a better candidate moves it up). A rectangle has two slots, one per direction of
+  // entry; only a thin strip uses the second.
+  auto key = [&](int pos) { return g.state[static_cast<std::size_t>(g.heap[static_cast<std::size_t>(pos)])].open.f; };
+  auto place = [&](int pos, int slot) {
+    g.heap[static_cast<std::size_t>(pos)] = slot;
+    g.state[static_cast<std::size_t>(slot)].heapIndex = pos;
+  };
+  auto siftUp = [&](int pos) {
+    const int slot = g.heap[static_cast<std::size_t>(pos)];
+    const float f = g.state[static_cast<std::size_t>(slot)].open.f;
+    while (pos > 0) {
+      int up = (pos - 1) / 2;
+      if (key(up) <= f) break;
+      place(pos, g.heap[static_cast<std::size_t>(up)]);
+      pos = up;
+    }
+    place(pos, slot);
+  };
+  auto popMin = [&]() {
+    const int top = g.heap[0];
+    const int last = g.heap.back();
+    g.heap.pop_back();
+    g.state[static_cast<std::size_t>(top)].heapIndex = -1;
+    const int n = static_cast<int>(g.heap.size());
+    if (n > 0) {
+      const float f = g.state[static_cast<std::size_t>(last)].open.f;
+      int pos = 0;
+      for (;;) {
+        int child = 2 * pos + 1;
+        if (child >= n) break;
+        if (child + 1 < n && key(child + 1) < key(child)) ++child;
+        if (key(child) >= f) break;
+        place(pos, g.heap[static_cast<std::size_t>(child)]);
+        pos = child;
+      }
+      place(pos, last);
+    }
+    return top;
+  };
+  // Entering a rectangle at `entry` with cost `cost` is pointless when one of its expanded
+  // visits, going on straight across the (convex) rectangle to that entry, costs no more.
+  auto dominated = [&](const RectState& st, Vec2 entry, float cost) {
+    for (int k = 0; k < st.visitCount; ++k) {
+      const Visit& old = g.visits[static_cast<std::size_t>(st.visit[k])];
       if (old.g + distance2d(old.entry, entry) <= cost + 1e-4f) return true;
     }
     return false;
   };
-  // Records the visit unless it is pointless.
-  auto worthExpanding = [&](int rect, Vec2 entry, float cost) {
-    if (dominated(rect, entry, cost)) return false;
-    std::size_t r = static_cast<std::size_t>(rect);
-    if (g.rectStamp[r] != g.stamp) {
-      g.rectStamp[r] = g.stamp;
-      g.rectVisits[r] = -1;
-    }
-    g.visits.push_back({cost, entry, g.rectVisits[r]});
-    g.rectVisits[r] = static_cast<int>(g.visits.size()) - 1;
-    return true;
-  };
-  const int goalNode = static_cast<int>(g.links.size());
-  const float inf = std::numeric_limits<float>::infinity();
-  auto later = [](const HeapEntry& a, const HeapEntry& b) { return a.f > b.f; };
-  g.heap.clear();
+  auto linkAt = [&](int l) -> const Link& { return g.links[static_cast<std::size_t>(l)]; };
+  auto edgeAt = [&](int l) -> const EdgeLine& { return g.edges[static_cast<std::size_t>(l)]; };
+  auto visitAt = [&](int v) -> const Visit& { return g.visits[static_cast<std::size_t>(v)]; };
 
-  // Steps from node `at` (-1: the start) inside rectangle `rect` to each link out of it (not back
-  // to `cameFrom`) and, in the goal's rectangle, to the goal.
-  auto expand = [&](int at, int rect, int cameFrom) {
-    const SearchNode here = at < 0 ? SearchNode{0.0f, 0.0f, start, start, 0.0f, -1, -1, g.stamp, true} : g.nodes[at];
-    auto relax = [&](int target, Vec2 p, const EdgeLine* edge) {
-      SearchNode& nb = g.nodes[target];
-      if (nb.stamp != g.stamp) nb = {inf, inf, {}, {}, 0.0f, -1, -1, g.stamp, false};
-      if (nb.closed) return;
-      // Keeping the root is the best this step can do; skip it early if even that is no better.
-      if (here.rootG + distance2d(here.root, p) + distance2d(p, goal) >= nb.f) return;
-      // Keep the root if the straight line from it still crosses every edge since the root.
-      bool keepRoot = true;
-      int depth = 0;
-      for (int cur = at; cur != here.rootNode && keepRoot; cur = g.nodes[cur].parent)
-        keepRoot = ++depth <= kMaxRootDepth && crossesWithin(g.edges[cur], here.root, p);
-      SearchNode next{0.0f, 0.0f, p, here.root, here.rootG, here.rootNode, at, g.stamp, false};
-      if (!keepRoot) {
-        // Bend where this rectangle was entered.
-        if (edge) next.entry = p = bestCrossing(*edge, here.entry, goal);
-        next.root = here.entry;
-        next.rootG = here.g;
-        next.rootNode = at;
-      }
-      next.g = next.rootG + distance2d(next.root, p);
-      next.f = next.g + distance2d(p, goal);
-      if (next.f < nb.f && !(edge && dominated(g.links[target].to, p, next.g))) {
-        nb = next;
-        g.heap.push_back({next.f, target});
-        std::push_heap(g.heap.begin(), g.heap.end(), later);
-      }
-    };
-    const Rect& r = g.rects[rect];
-    for (int l = r.firstLink; l < r.firstLink + r.linkCount; ++l) {
-      if (g.links[l].to == cameFrom) continue;
-      relax(l, bestCrossing(g.edges[l], here.root, goal), &g.edges[l]);
-    }
-    if (rect == goalRect) relax(goalNode, goal, nullptr);
-  };
-
-  worthExpanding(startRect, start, 0.0f);
-  expand(-1, startRect, -1);
+  {
+    RectState& st = stateOf(2 * startRect);
+    stateOf(2 * startRect + 1);
+    st.open = {0.0f, distance2d(start, goal), start, start, 0.0f, -1, -1, -1};
+    g.heap.push_back(2 * startRect);
+    st.heapIndex = 0;
+  }
   while (!g.heap.empty()) {
-    std::pop_heap(g.heap.begin(), g.heap.end(), later);
-    HeapEntry top = g.heap.back();
-    g.heap.pop_back();
-    SearchNode& node = g.nodes[top.node];
-    if (node.closed) continue;
-    node.closed = true;
-    if (top.node == goalNode) {
+    const int slot = popMin();
+    const int rect = slot / 2;
+    RectState& open = g.state[static_cast<std::size_t>(slot)];
+    const Candidate c = open.open;
+    open.open.f = inf;
+    RectState& st = g.state[static_cast<std::size_t>(2 * rect)];
+    if (st.visitCount >= g.rects[static_cast<std::size_t>(rect)].maxVisits || dominated(st, c.entry, c.g)) continue;
+    const int at = static_cast<int>(g.visits.size());
+    g.visits.push_back({c.entry, c.g, c.root, c.rootG, c.rootVisit, c.parentVisit, c.link});
+    st.visit[st.visitCount++] = at;
+    if (rect == goalRect) {
       g.chain.clear();
-      for (int n = node.parent; n >= 0; n = g.nodes[n].parent) g.chain.push_back(n);
+      for (int v = at; visitAt(v).link >= 0; v = visitAt(v).parentVisit) g.chain.push_back(visitAt(v).link);
       std::reverse(g.chain.begin(), g.chain.end());
       return true;
     }
-    const Link& link = g.links[top.node];
-    if (worthExpanding(link.to, node.entry, node.g)) expand(top.node, link.to, link.from);
+    const int cameFrom = c.link >= 0 ? linkAt(c.link).from : -1;
+    const Rect& r = g.rects[static_cast<std::size_t>(rect)];
+    for (int l = r.firstLink; l < r.firstLink + r.linkCount; ++l) {
+      const Link& link = linkAt(l);
+      const int to = link.to;
+      if (to == cameFrom) continue;
+      const Rect& target = g.rects[static_cast<std::size_t>(to)];
+      RectState& seen = stateOf(2 * to);
+      stateOf(2 * to + 1);
+      if (seen.visitCount >= target.maxVisits) continue;
+      const int toSlot = 2 * to + (target.maxVisits > 1 ? link.side & 1 : 0);
+      RectState& nb = g.state[static_cast<std::size_t>(toSlot)];
+      // Keep the root when the straight line from it to the crossing still passes through the
+      // last few links since the root; otherwise bend where this rectangle was entered.
+      const EdgeLine& edge = edgeAt(l);
+      Vec2 p = bestCrossing(edge, c.root, goal);
+      bool keepRoot = true;
+      int depth = 0;
+      for (int v = at; v != c.rootVisit && keepRoot; v = visitAt(v).parentVisit)
+        keepRoot = ++depth <= kRootDepth && crossesWithin(edgeAt(visitAt(v).link), c.root, p);
+      Candidate next{0.0f, 0.0f, p, c.root, c.rootG, c.rootVisit, at, l};
+      if (!keepRoot) {
+        next.entry = p = bestCrossing(edge, c.entry, goal);
+        next.root = c.entry;
+        next.rootG = c.g;
+        next.rootVisit = at;
+      }
+      next.g = next.rootG + distance2d(next.root, p);
+      next.f = next.g + distance2d(p, goal);
+      if (next.f >= nb.open.f || dominated(seen, p, next.g)) continue;
+      nb.open = next;
+      if (nb.heapIndex < 0) {
+        g.heap.push_back(toSlot);
+        nb.heapIndex = static_cast<int>(g.heap.size()) - 1;
+      }
+      siftUp(nb.heapIndex);
+    }
   }
   return false;
 }

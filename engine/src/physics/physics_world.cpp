@@ -48,6 +48,9 @@ constexpr std::size_t kBruteForceWork = 4096;
 // steps in a row sleeps.
 constexpr float kSleepDrift = 1e-4f;
 constexpr std::uint8_t kStepsToSleep = 8;
+// A bouncy body that would leave the ground slower than this stays on it instead: a few
+// bounces, each smaller, then rest.
+constexpr float kMinBounceSpeed = 0.5f;
 
 bool finite(float v) { return std::isfinite(v); }
 bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
@@ -117,6 +120,18 @@ void absorb(Vec3& v, Vec3 n) {
   v = along > 0 ? dir * along : Vec3{};
 }
 
+// Between two dynamic bodies only a fall is stopped: a body sent flying sideways (a launch)
+// keeps its way through the others it is made among, and slides off a pile it lands on.
+void absorbFall(Vec3& v, Vec3 n) {
+  if (v.x == 0 && v.z == 0) {
+    absorb(v, n);
+    return;
+  }
+  Vec3 fall{0, v.y, 0};
+  absorb(fall, n);
+  v = {v.x, fall.y, v.z};
+}
+
 enum class PairKind : std::uint8_t { Trigger, Solid };
 
 // Which reports a pair can give: trigger pairs need a trigger and a body, solid pairs a
@@ -154,6 +169,7 @@ struct PhysicsWorld::Impl {
     bool asleep = false;       // a dynamic body at rest, left alone until something stirs it
     bool repair = false;       // during a step: its pairs are found again
     std::uint8_t stillSteps = 0;
+    float bounce = 0;          // restitution against the ground
     ColliderDesc desc;
     Quat rotation{};
     Vec3 scale{1, 1, 1};
@@ -270,13 +286,17 @@ struct PhysicsWorld::Impl {
   // Pushes a dynamic body out by depth along n. A surface it can stand on lifts it
   // straight up instead, so that a body resting on an edge or a slope does not creep
   // sideways step after step.
-  void push(Proxy& b, Vec3 n, float depth) {
+  void push(Proxy& b, Vec3 n, float depth, bool byBody) {
     if (n.y >= kSupportCosine) {
       move(b, {0, depth / n.y, 0});
     } else {
       move(b, n * depth);
     }
-    absorb(b.velocity, n);
+    if (byBody) {
+      absorbFall(b.velocity, n);
+    } else {
+      absorb(b.velocity, n);
+    }
   }
 
   bool stillValid(const Pair& pr) const {
@@ -467,7 +487,13 @@ float PhysicsWorld::Impl::holdOnGround() {
     float below = *ground - detail::lowestY(b.shape());
     if (below > 0) {
       move(b, {0, below, 0});
-      absorb(b.velocity, {0, 1, 0});
+      // A bouncy body leaves the ground straight up, its fall turned by its bounce.
+      const float rebound = -b.velocity.y * b.bounce;
+      if (rebound > kMinBounceSpeed) {
+        b.velocity = {0, rebound, 0};
+      } else {
+        absorb(b.velocity, {0, 1, 0});
+      }
       deepest = std::max(deepest, below);
     }
   }
@@ -495,12 +521,12 @@ void PhysicsWorld::Impl::depenetrate() {
       bool da = a.body == BodyType::Dynamic;
       bool db = b.body == BodyType::Dynamic;
       if (da && db) {
-        push(a, -sep.normal, 0.5f * depth);
-        push(b, sep.normal, 0.5f * depth);
+        push(a, -sep.normal, 0.5f * depth, true);
+        push(b, sep.normal, 0.5f * depth, true);
       } else if (da) {
-        push(a, -sep.normal, depth);
+        push(a, -sep.normal, depth, false);
       } else {
-        push(b, sep.normal, depth);
+        push(b, sep.normal, depth, false);
       }
     }
     if (deepest == 0) break;
@@ -695,6 +721,24 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
 Vec3 PhysicsWorld::position(ProxyId id) const { return impl_->get(id, "position").position; }
 
 Vec3 PhysicsWorld::velocity(ProxyId id) const { return impl_->get(id, "velocity").velocity; }
+
+void PhysicsWorld::setVelocity(ProxyId id, Vec3 v) {
+  Impl::Proxy& p = impl_->get(id, "setVelocity");
+  if (!finite(v)) fail("setVelocity", "velocity must be finite, got " + describe(v));
+  if (p.body != BodyType::Dynamic) return;
+  p.velocity = v;
+  p.asleep = false;
+  p.stillSteps = 0;
+}
+
+void PhysicsWorld::setBounce(ProxyId id, float bounce) {
+  Impl::Proxy& p = impl_->get(id, "setBounce");
+  if (!finite(bounce) || bounce < 0 || bounce > 1)
+    fail("setBounce", "bounce must be between 0 and 1, got " + describe(bounce));
+  p.bounce = bounce;
+}
+
+float PhysicsWorld::bounce(ProxyId id) const { return impl_->get(id, "bounce").bounce; }
 
 void PhysicsWorld::setGroundHeight(std::optional<float> y) {
   if (y && !finite(*y)) fail("setGroundHeight", "height must be finite, got " + describe(*y));

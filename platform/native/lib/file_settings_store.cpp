@@ -79,7 +79,7 @@ std::string parseSettings(const std::string& text, std::map<std::string, int, st
     if (auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos) {
       what.erase(0, close + 2);
     }
-    return "not valid JSON: " + what;
+    return "not valid JSON: " + engine::shortened(what, 160);
   }
   if (!root.is_object()) return std::string("holds a JSON ") + root.type_name() + ", not an object of integers";
   if (!duplicate.empty()) return "key " + jsonQuoted(duplicate) + " appears more than once";

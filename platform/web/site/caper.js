@@ -9,7 +9,6 @@
   const EVENTS = PREFIX + 'events';
   const CORRUPT = PREFIX + 'corrupt.';
   const MAX_EVENTS = 500;
-  const INT_MIN = -2147483648, INT_MAX = 2147483647;
 
   // A settings key is stored as PREFIX + key, except where that would collide with the page's
   // own entries ("events", "corrupt.…") or with the escape itself: those get a leading '~'.
@@ -24,12 +23,6 @@
   function isSettingsName(name) {
     return name.startsWith(PREFIX) && name !== EVENTS && !name.startsWith(CORRUPT);
   }
-  // The stored text as a 32-bit integer, or null when it is not exactly one.
-  function parseInt32(text) {
-    if (typeof text !== 'string' || !/^-?[0-9]{1,10}$/.test(text)) return null;
-    const v = Number(text);
-    return v >= INT_MIN && v <= INT_MAX ? v : null;
-  }
 
   let storageWarned = false;
   function storageProblem(what, e) {
@@ -38,35 +31,48 @@
     console.warn('saved progress: ' + what + ' (' + (e && e.name ? e.name : e) + ')');
   }
 
+  // The storage names of the last load, by line, so the game can have a bad one set aside.
+  let loadedNames = [];
+
   window.CaperStore = {
-    // Every stored setting as a JSON object text; values that are not integers are moved aside.
+    // Every stored setting, one line each: JSON [storage name, raw text]. The game decodes the
+    // lines one by one (a lone surrogate in a name becomes an escape that spoils only its own
+    // line) and asks for bad ones to be set aside.
     loadAll() {
-      const values = {};
-      let storage;
+      const lines = [];
+      loadedNames = [];
       try {
-        storage = window.localStorage;
+        const storage = window.localStorage;
         const names = [];
         for (let i = 0; i < storage.length; i++) names.push(storage.key(i));
         for (const name of names) {
           if (name === null || !isSettingsName(name)) continue;
-          const raw = storage.getItem(name);
-          const key = keyOf(name);
-          const v = parseInt32(raw);
-          if (v !== null) {
-            values[key] = v;
-            continue;
-          }
-          let aside = CORRUPT + key;
-          for (let n = 2; storage.getItem(aside) !== null; n++) aside = CORRUPT + key + '.' + n;
-          storage.setItem(aside, raw);
-          storage.removeItem(name);
-          console.warn('saved progress: "' + key + '" held ' + JSON.stringify(raw) +
-                       ', which is not a 32-bit integer; it was moved to "' + aside + '" and reads as 0');
+          loadedNames.push(name);
+          lines.push(JSON.stringify([name, storage.getItem(name)]));
         }
       } catch (e) {
         storageProblem('the browser storage cannot be read, progress starts empty', e);
       }
-      return JSON.stringify(values);
+      return lines.join('\n');
+    },
+    // Moves the entry of line `index` of the last load to "campuscaper.corrupt.<key>", so it
+    // reads as 0 and stays for a person to look at.
+    setAside(index, why) {
+      const name = loadedNames[index];
+      if (name === undefined) return;
+      try {
+        const storage = window.localStorage;
+        const raw = storage.getItem(name);
+        const key = keyOf(name);
+        let aside = CORRUPT + key;
+        for (let n = 2; storage.getItem(aside) !== null; n++) aside = CORRUPT + key + '.' + n;
+        storage.setItem(aside, raw === null ? '' : raw);
+        storage.removeItem(name);
+        console.warn('saved progress: ' + JSON.stringify(key) + ' ' + why + '; it was moved to ' +
+                     JSON.stringify(aside) + ' and reads as 0');
+      } catch (e) {
+        storageProblem('a bad saved entry cannot be set aside', e);
+      }
     },
     // Writes one setting through at once. False when the browser refuses.
     set(key, value) {
@@ -372,6 +378,7 @@
   // ---------------------------------------------------------------- page
   const canvas = document.getElementById('canvas');
   const fatalBox = document.getElementById('fatal');
+  const saveBox = document.getElementById('savewarn');
   const boot = document.getElementById('boot');
 
   window.CaperPage = {
@@ -383,6 +390,13 @@
     ready() {
       window.caper.ready = true;
       if (boot) boot.remove();
+    },
+    // Shown while the browser refuses to keep progress (storage full, blocked or private); the
+    // game plays on and keeps trying.
+    saveProblem(on) {
+      if (!saveBox || saveBox.hidden === !on) return;
+      saveBox.hidden = !on;
+      if (on) console.warn('saved progress: ' + saveBox.textContent);
     },
     fatal(message) {
       console.error(message);

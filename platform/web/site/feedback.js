@@ -38,11 +38,32 @@
     o.start(t);
     o.stop(t + dur + 0.02);
   }
-  // Each cue is short and unlike the others: a two-note coin, a plucked rise for an
-  // instrument, a tick for each sale, a four-note fanfare for a zone, a bright chime for a
+  // A short burst of filtered noise (paper, a rustle).
+  let noise = null;
+  function swish(t, dur, gain) {
+    if (!noise) {
+      noise = ctx.createBuffer(1, Math.floor(ctx.sampleRate * 0.3), ctx.sampleRate);
+      const d = noise.getChannelData(0);
+      for (let i = 0; i < d.length; i++) d[i] = Math.random() * 2 - 1;
+    }
+    const s = ctx.createBufferSource();
+    s.buffer = noise;
+    const f = ctx.createBiquadFilter();
+    f.type = 'bandpass';
+    f.frequency.value = 3200;
+    const g = ctx.createGain();
+    g.gain.setValueAtTime(gain, t);
+    g.gain.exponentialRampToValueAtTime(0.0001, t + dur);
+    s.connect(f).connect(g).connect(ctx.destination);
+    s.start(t);
+    s.stop(t + dur + 0.02);
+  }
+  // Each cue is short and unlike the others: a two-note coin, a rustle and a bright triad for
+  // money, a plucked rise for an instrument, a tick for each sale, a four-note fanfare for a zone, a bright chime for a
   // purchase and a low buzz for a refused tap.
   const sounds = {
     coin: (t) => { note(t, 'square', 988, 988, 0.07, 0.12); note(t + 0.07, 'square', 1319, 1319, 0.16, 0.12); },
+    money: (t) => { swish(t, 0.12, 0.18); [1175, 1568, 2093].forEach((f, i) => note(t + 0.04 + i * 0.05, 'sine', f, f, 0.12, 0.14)); },
     instrument: (t) => { note(t, 'triangle', 392, 392, 0.09, 0.3); note(t + 0.06, 'triangle', 587, 587, 0.14, 0.3); },
     sale: (t) => note(t, 'triangle', 1760, 1400, 0.05, 0.16),
     zone: (t) => [523, 659, 784, 1047].forEach((f, i) => note(t + i * 0.09, 'triangle', f, f, i === 3 ? 0.32 : 0.14, 0.26)),
@@ -51,7 +72,7 @@
   };
   const vibrations = { prank: 35, purchase: [20, 40, 30], zone: [30, 50, 60] };
   // A sale comes every 0.03 s: at most one tick every 80 ms.
-  const spacing = { sale: 80, coin: 40, instrument: 40 };
+  const spacing = { sale: 80, coin: 40, money: 40, instrument: 40 };
   const lastPlayed = {};
   // How many of each cue came, for tests and curious players (window.caper.feedback()).
   const counts = {};

@@ -17,10 +17,12 @@
 
 namespace web {
 
-enum class Cue { Coin, Instrument, Sale, Zone, Purchase, Refused, Prank };
+// Coin: loose change (the 20 coin); Money: a pickup of 100 or more at once (the 100 coin, a pad's gift).
+enum class Cue { Coin, Money, Instrument, Sale, Zone, Purchase, Refused, Prank };
 inline const char* cueName(Cue c) {
   switch (c) {
     case Cue::Coin: return "coin";
+    case Cue::Money: return "money";
     case Cue::Instrument: return "instrument";
     case Cue::Sale: return "sale";
     case Cue::Zone: return "zone";
@@ -58,6 +60,7 @@ inline std::optional<long long> priceOf(const engine::GameObject& o) {
 
 class FeedbackWatch {
  public:
+  static constexpr long long kMoneyPickup = 100;
   struct Hints {
     bool walk = false;         // the player has not walked yet and no finger steers
     bool prank = false;        // the prank panel is open and no prank was played yet
@@ -82,6 +85,7 @@ class FeedbackWatch {
     if (primed_) {
       if (now.instruments > last_.instruments) cues.push_back(Cue::Instrument);
       if (now.instruments < last_.instruments) cues.push_back(Cue::Sale);
+      else if (now.money >= last_.money + kMoneyPickup) cues.push_back(Cue::Money);
       else if (now.money > last_.money) cues.push_back(Cue::Coin);
       if (now.zones > last_.zones) cues.push_back(Cue::Zone);
       if (now.prank != 0 && last_.prank == 0) cues.push_back(Cue::Prank);

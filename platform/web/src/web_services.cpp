@@ -4,7 +4,7 @@
 #include <emscripten/em_js.h>
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include "store_decode.h"
 
 namespace web {
 
@@ -19,6 +19,8 @@ EM_JS(char*, js_store_load, (), {
   return ptr;
 });
 EM_JS(int, js_store_set, (const char* key, int value), { return CaperStore.set(UTF8ToString(key), value) ? 1 : 0; });
+EM_JS(void, js_store_set_aside, (int line, const char* why), { CaperStore.setAside(line, UTF8ToString(why)); });
+EM_JS(void, js_save_problem, (int on), { CaperPage.saveProblem(!!on); });
 EM_JS(void, js_event_line, (const char* line), { CaperStore.appendEvent(UTF8ToString(line)); });
 EM_JS(void, js_console, (int level, const char* line), {
   var text = UTF8ToString(line);
@@ -37,20 +39,12 @@ void WebSettingsStore::reload() {
   for (const std::string& key : unsaved_) pending[key] = values_[key];
   values_.clear();
   char* raw = js_store_load();
-  std::string text = raw ? raw : "{}";
+  std::string text = raw ? raw : "";
   std::free(raw);
-  // The page side has already checked every value; anything odd here is a bug there.
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-  if (!parsed.is_object()) {
-    consoleError("saved progress: the page returned " + text.substr(0, 80) + ", not an object of integers");
-    return;
-  }
-  for (auto& [key, value] : parsed.items()) {
-    if (!value.is_number_integer()) continue;
-    long long v = value.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) continue;
-    values_[key] = static_cast<int>(v);
-  }
+  // Entry by entry: a bad one is set aside and reads as 0, every other one loads.
+  DecodedStore decoded = decodeStoredSettings(text);
+  for (const BadStoredEntry& bad : decoded.bad) js_store_set_aside(static_cast<int>(bad.line), bad.why.c_str());
+  values_ = std::move(decoded.values);
   for (auto& [key, value] : pending) values_[key] = value;
 }
 
@@ -71,9 +65,11 @@ void WebSettingsStore::setInt(std::string_view key, int value) {
   values_[k] = value;
   if (write(k, value)) {
     unsaved_.erase(k);
+    showProblem();
   } else if (unsaved_.insert(k).second) {
     consoleError("saved progress: the browser refused to store \"" + k +
                  "\"; it is kept in this page and will be stored again when the browser allows");
+    showProblem();
   }
 }
 
@@ -92,6 +88,15 @@ void WebSettingsStore::flush() {
       ++it;
     }
   }
+  showProblem();
+}
+
+void WebSettingsStore::showProblem() {
+  // The page says it once when progress stops reaching storage, and clears it once it does.
+  const bool failing = !unsaved_.empty();
+  if (failing == pageWarned_) return;
+  pageWarned_ = failing;
+  js_save_problem(failing ? 1 : 0);
 }
 
 void queueEventLine(const std::string& line) { js_event_line(line.c_str()); }

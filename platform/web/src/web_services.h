@@ -12,10 +12,11 @@
 namespace web {
 
 // Integers by key under "campuscaper.<key>" in localStorage. Every setInt writes through at
-// once (one setItem), so closing the tab cannot lose progress. Stored values that are not
-// 32-bit integers are moved aside to "campuscaper.corrupt.<key>" at load and read as 0, with a
-// console warning. A write the browser refuses (storage full or blocked) is kept in memory,
-// reported on the console and tried again each second and at flush.
+// once (one setItem), so closing the tab cannot lose progress. Stored entries that do not
+// decode (a value that is not a 32-bit integer, a key that is not valid text) are moved aside
+// to "campuscaper.corrupt.<key>" at load and read as 0, with a console warning; every other
+// value loads. A write the browser refuses (storage full or blocked) is kept in memory,
+// reported on the console and once on the page, and tried again each second and at flush.
 class WebSettingsStore final : public engine::SettingsStore {
  public:
   WebSettingsStore();
@@ -32,9 +33,11 @@ class WebSettingsStore final : public engine::SettingsStore {
 
  private:
   bool write(const std::string& key, int value);
+  void showProblem();
   std::map<std::string, int, std::less<>> values_;
   std::set<std::string, std::less<>> unsaved_;
   double lastRetry_ = 0;
+  bool pageWarned_ = false;
 };
 
 // One analytics/attribution record line: appended to the bounded localStorage queue

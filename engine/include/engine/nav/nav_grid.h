@@ -3,9 +3,10 @@
 // The grid knows nothing of scene objects. It is built from walkable rectangles and obstacle
 // footprints on the ground plane (x, z); each walkable cell keeps the height and area index of
 // its region. Paths run on the walkable ground shrunk by half a cell (so every leg keeps half a
-// cell away from blocked cells): that ground is cut into maximal rectangles, A* runs over their
-// shared edges, and the path is pulled tight through the rectangles it crosses, its corners on
-// cell centres. Passages narrower than two cells are therefore not used by paths.
+// cell away from blocked cells): that ground is cut into maximal rectangles, A* runs over the
+// rectangles and their shared edges, and the path is pulled tight through the rectangles it
+// crosses, its corners on cell centres. Passages narrower than two cells are therefore not used
+// by paths.
 //
 // All queries are deterministic. The grid is meant for one thread: queries reuse scratch
 // buffers held by the grid.
@@ -116,6 +117,7 @@ class NavGrid {
     int i0, j0, i1, j1;
     int firstLink, linkCount;
     int component;
+    int maxVisits;  // how many times one search may expand it
   };
   // A shared edge from one rectangle to a neighbour: side 0 = +x, 1 = -x, 2 = +z, 3 = -z;
   // [lo, hi] are the corner squares along the edge that both rectangles touch. Sides 4 to 7
@@ -126,35 +128,39 @@ class NavGrid {
     int side;
     int lo, hi;
   };
-  // The search runs over links (entering a rectangle through one of its edges), and keeps, like
-  // any-angle grid searches, a root per node: the last point where the path so far must bend.
-  // The cost of a node is the root's cost plus the straight distance from the root to where the
-  // link is crossed. One more node, after all links, stands for the goal.
-  struct SearchNode {
+  // The search runs over rectangles. Like any-angle grid searches it keeps a root per visit, the
+  // last point where the path so far must bend: the cost of a visit is the root's cost plus the
+  // straight distance from the root to where the rectangle was entered. A Candidate is a
+  // rectangle's best way in found so far (one per direction of entry for a thin strip); a Visit
+  // is one expansion of a rectangle.
+  struct Candidate {
     float g, f;
-    Vec2 entry;  // where the link is crossed
+    Vec2 entry;  // where the rectangle is entered
     Vec2 root;
     float rootG;
-    int rootNode;  // the node whose entry point is the root, -1 for the start
-    int parent;    // the node before, -1 for the start
-    std::uint32_t stamp;
-    bool closed;
+    int rootVisit;    // the visit whose entry is the root, -1 for the start
+    int parentVisit;  // the visit before, -1 for the start
+    int link;         // the link the rectangle is entered through, -1 for the start
+  };
+  struct Visit {
+    Vec2 entry;
+    float g;
+    Vec2 root;
+    float rootG;
+    int rootVisit, parentVisit, link;
+  };
+  struct RectState {
+    std::uint32_t stamp = 0;  // the search the rest belongs to
+    int visitCount = 0;
+    int visit[2] = {-1, -1};
+    int heapIndex = -1;  // slot in the open list, -1 when not in it
+    Candidate open{};
   };
   // The line of a link's shared edge: x = at (alongZ) or z = at, from lo to hi along it.
   struct EdgeLine {
     bool alongZ;
     float at;
     float lo, hi;
-  };
-  struct HeapEntry {
-    float f;
-    int node;
-  };
-  // A rectangle already expanded in this search, entered at `entry` at cost g.
-  struct Visit {
-    float g;
-    Vec2 entry;
-    int next;  // the rectangle's previous visit, -1 for none
   };
   struct Portal {
     Vec2 left, right;
@@ -171,11 +177,9 @@ class NavGrid {
     std::vector<Link> links;
     std::vector<EdgeLine> edges;  // per link
     // Scratch for searches.
-    std::vector<SearchNode> nodes;
+    std::vector<RectState> state;  // two slots per rectangle: 2r and 2r + 1
     std::uint32_t stamp = 0;
-    std::vector<HeapEntry> heap;
-    std::vector<std::uint32_t> rectStamp;  // per rectangle: the search its visit list belongs to
-    std::vector<int> rectVisits;           // per rectangle: its latest visit, -1 for none
+    std::vector<int> heap;  // slots
     std::vector<Visit> visits;
     std::vector<int> chain;  // links along the found corridor
     std::vector<Portal> portals;

@@ -9,11 +9,13 @@
 //   2. Candidate pairs come from a uniform grid over the ground plane (x, z).
 //   3. Solid dynamic bodies are pushed out of the ground plane and out of every solid they
 //      penetrate: static and kinematic solids push them the whole way and have the last
-//      word; two dynamic bodies share the correction, and what a dense crowd cannot
-//      resolve in one step is worked off over the next. A surface a body can stand on
+//      word; two dynamic bodies share the correction (and stop each other's fall, not a
+//      sideways flight), and what a dense crowd cannot resolve in one step is worked off
+//      over the next. A surface a body can stand on
 //      (facing within 60 degrees of up) lifts it straight up, so it does not creep off
 //      edges. A push that stops a fall clears the velocity; velocity never turns
-//      sideways, so bodies neither slide nor bounce.
+//      sideways, so bodies do not slide. Only the ground can bounce a body, and only one
+//      given a bounce; it then leaves the ground straight up.
 //   4. Contacts are compared with the previous step's and reported.
 //
 // The work of a step follows what moves. A moving proxy's candidate pairs are kept while it
@@ -110,6 +112,12 @@ class PhysicsWorld {
   // The pose position, moved by the step for dynamic bodies.
   Vec3 position(ProxyId id) const;
   Vec3 velocity(ProxyId id) const;
+  // A dynamic body's velocity (a launch); other bodies have none, and keep none.
+  void setVelocity(ProxyId id, Vec3 v);
+  // Restitution of a dynamic body against the ground plane, 0 to 1: the share of its falling
+  // speed it leaves the ground with, straight up. A rebound too slow to matter ends in rest.
+  void setBounce(ProxyId id, float bounce);
+  float bounce(ProxyId id) const;
 
   // An infinite horizontal plane that holds up dynamic bodies (default y = 0);
   // nullopt removes it. It is not a proxy and gives no reports.
