@@ -13,7 +13,8 @@
 //           ours, performDiscreteCollisionDetection, then one push-out pass over the contact
 //           manifolds (dynamic bodies out of solids, two dynamic bodies share the correction);
 //           trigger overlaps are counted from the manifolds.
-//   Box2D   b2World::Step with 1 velocity and 4 position iterations, no gravity (the ground
+//   Box2D   b2World::Step with 1 velocity and 4 position iterations, discrete (no
+//           time-of-impact sweeps, as the others), no gravity (the ground
 //           plane is the 2D world); walkers and agents get the velocity that reaches their
 //           next position; pads are sensors, begin and end counted by a listener.
 //
@@ -298,6 +299,8 @@ class Box2D {
  public:
   explicit Box2D(const Layout& l) : world_(b2Vec2(0, 0)) {
     world_.SetContactListener(&listener_);
+    // Discrete steps, as the other two take: no time-of-impact sweeps.
+    world_.SetContinuousPhysics(false);
     for (const StaticBox& s : l.statics) {
       b2BodyDef def;
       def.position.Set(s.center.x, s.center.z);
@@ -405,11 +408,19 @@ BENCHMARK(BM_PhysicsSideBySide)
     ->ArgNames({"bodies", "side_m"})
     ->Args({100, 60})
     ->Args({1000, 60})
-    ->Args({10000, 100})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.3)
     ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+// The references take tens of milliseconds a step here: a fixed number of steps.
+BENCHMARK(BM_PhysicsSideBySide)
+    ->ArgNames({"bodies", "side_m"})
+    ->Args({10000, 100})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "native/scenario_joystick.h"
 #include "native/scenario_session.h"
 #include "player/PlayerController.h"
+#include "world/ItemController.h"
 #include "world/UnlockAreaScripts.h"
 #include "support/test_world.h"
 
@@ -374,6 +375,132 @@ TEST(CampusTest, EveryPickupAndCharacterCanBeWalkedTo) {
     const float gap = std::hypot(path.back().x - p.x, path.back().z - p.z);
     EXPECT_LT(gap, 0.7f) << what << " at " << p.x << ", " << p.z << " lies " << gap << " m from where the player can stand";
   }
+}
+
+// The lost items: more of each kind than the largest task target (wallets up to 79, mobiles
+// up to 119, watches up to 149), each a distinct spot, in the plaza and every room so that
+// they open with the zones, and lying still where they were put.
+TEST(CampusTest, EnoughLostItemsOfEachKindLieInThePlazaAndEveryRoom) {
+  Campus c(boughtUpTo(kLastZone));
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  // The room an object belongs to: the zone whose area holds it, or 1 for the plaza.
+  auto roomOf = [&](ObjectRef o) {
+    for (ObjectRef up = o.get()->parent(); up.alive(); up = up.get()->parent())
+      for (int zone = kFirstZone; zone <= kLastZone; ++zone)
+        if (up.get()->name() == "Zone" + std::to_string(zone) + "Area") return zone;
+    return 1;
+  };
+  // Each room's floor: the walkable region the room's items must lie on.
+  std::map<int, std::pair<Vec3, engine::Vec2>> floors;
+  for (engine::NavRegion* r : c.t.world.findComponents<engine::NavRegion>()) {
+    const Vec3 at = r->object().position();
+    for (int zone = kFirstZone; zone <= kLastZone; ++zone) {
+      const Vec3 centre = c.named("Zone" + std::to_string(zone) + "Area").position();
+      if (std::hypot(centre.x - at.x, centre.z - at.z) < 0.01f) floors[zone] = {at, r->size};
+    }
+    if (std::fabs(kPlayerStart.x - at.x) < r->size.x / 2 && std::fabs(kPlayerStart.z - at.z) < r->size.y / 2)
+      floors[1] = {at, r->size};
+  }
+  ASSERT_EQ(floors.size(), 13u);
+
+  const std::map<std::string, int> largestTarget = {{"cw", 79}, {"cm", 119}, {"cwatch", 149}};
+  std::vector<Vec3> spots;
+  std::map<int, std::map<std::string, int>> perRoom;
+  std::map<std::string, std::vector<std::pair<ObjectRef, float>>> heights;
+  for (const auto& [tag, target] : largestTarget) {
+    std::vector<ObjectRef> items = c.t.world.findWithTag(tag);
+    EXPECT_GE(items.size(), static_cast<std::size_t>(target)) << tag;
+    for (ObjectRef o : items) {
+      SCOPED_TRACE(tag + " " + o.get()->name());
+      ASSERT_NE(o.getComponent<game::ItemController>(), nullptr);
+      auto* trigger = o.getComponent<engine::Collider>();
+      ASSERT_NE(trigger, nullptr);
+      EXPECT_TRUE(trigger->isTrigger);
+      ASSERT_NE(o.getComponent<engine::Rigidbody>(), nullptr);
+      const Vec3 p = o.position();
+      for (const Vec3& q : spots) ASSERT_GT(std::hypot(p.x - q.x, p.z - q.z), 1.0f) << "two items on one spot";
+      spots.push_back(p);
+      const int room = roomOf(o);
+      const auto& [centre, size] = floors.at(room);
+      EXPECT_LT(std::fabs(p.x - centre.x), size.x / 2) << "room " << room;
+      EXPECT_LT(std::fabs(p.z - centre.z), size.y / 2) << "room " << room;
+      ++perRoom[room][tag];
+      heights[tag].emplace_back(o, p.y);
+    }
+  }
+  for (int room = 1; room <= kLastZone; ++room)
+    for (const auto& [tag, target] : largestTarget) EXPECT_GE(perRoom[room][tag], 2) << tag << " in room " << room;
+  // Resting bodies: nothing falls or drifts once the physics runs.
+  c.t.seconds(2);
+  for (const auto& [tag, list] : heights)
+    for (const auto& [o, y] : list) EXPECT_NEAR(o.position().y, y, 0.01f) << tag << " " << o.get()->name();
+}
+
+// Every static solid (walls, borders, furniture, counters) is also cut out of the walkable
+// ground, and so are the low pieces the player brushes through (chairs, benches, stools), so
+// the crowd walks round the furniture instead of into it.
+TEST(CampusTest, EveryPieceOfFurnitureIsCutOutOfTheWalkableGround) {
+  Campus c(boughtUpTo(kLastZone - 1));
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  int solids = 0;
+  for (engine::Collider* col : c.t.world.findComponents<engine::Collider>()) {
+    engine::GameObject& o = col->object();
+    if (col->isTrigger || o.getComponent<engine::Rigidbody>() || !o.activeInHierarchy()) continue;
+    ++solids;
+    EXPECT_NE(o.getComponent<engine::NavObstacle>(), nullptr) << o.name() << " is solid but walkable";
+  }
+  EXPECT_GT(solids, 100);
+  int obstacles = 0;
+  for (engine::NavObstacle* obstacle : c.t.world.findComponents<engine::NavObstacle>()) {
+    engine::GameObject& o = obstacle->object();
+    if (!o.activeInHierarchy()) continue;
+    ++obstacles;
+    const Vec3 at = o.position();
+    Vec3 hit;
+    EXPECT_FALSE(c.t.world.navigation().samplePosition({at.x, 0, at.z}, 0.1f, -1, hit))
+        << o.name() << " at " << at.x << ", " << at.z << " stands on walkable ground";
+  }
+  EXPECT_GT(obstacles, solids + 50) << "the chairs, benches and stools count too";
+}
+
+// After a long wander with every room open, a prank leaves each victim where it has got to
+// (never snapped back across the campus to where it started) and turns it to the camera's
+// side for a slap, away from it for a kick.
+TEST(CampusTest, APrankMovesAWanderedVictimAtMostAStep) {
+  Campus c(boughtUpTo(kLastZone), 2);
+  ASSERT_TRUE(c.loaded);
+  c.t.frames(2);
+  std::vector<ObjectRef> victims = c.t.world.findWithTag("ai");
+  ASSERT_EQ(victims.size(), 8u);
+  std::vector<Vec3> posts;
+  for (ObjectRef v : victims) posts.push_back(v.position());
+  c.place({-20, 0, -4});  // in the plaza's corner, out of the crowd's way
+  c.t.seconds(240);
+
+  float farthest = 0;
+  for (std::size_t i = 0; i < victims.size(); ++i) {
+    ObjectRef v = victims[i];
+    SCOPED_TRACE(v.get()->name());
+    const Vec3 wandered = v.position();
+    farthest = std::max(farthest, std::hypot(wandered.x - posts[i].x, wandered.z - posts[i].z));
+    c.place({wandered.x, 0, wandered.z - 0.3f});
+    c.t.frames(3);
+    ASSERT_TRUE(c.named("OptionPanel").get()->activeSelf());
+    const bool slap = i % 2 == 0;
+    ASSERT_EQ(c.t.world.ui().tapElement(c.named(slap ? "Slap_BTN" : "Kick_BTN")), engine::UiSystem::TapOutcome::Tapped);
+    c.t.frames(2);
+    ASSERT_EQ(v.getComponent<engine::Animator>()->getInteger("aiIndex"), slap ? 1 : 2);
+    const Vec3 placed = v.position();
+    EXPECT_LT(std::hypot(placed.x - wandered.x, placed.z - wandered.z), 0.75f)
+        << "from " << wandered.x << ", " << wandered.z << " to " << placed.x << ", " << placed.z;
+    const Vec3 f = v.get()->forward();
+    const float heading = std::atan2(f.x, f.z) * engine::kRadToDeg;
+    EXPECT_LT(std::fabs(engine::deltaAngle(heading, slap ? 180.0f : 0.0f)), 3.0f) << "heading " << heading;
+    c.t.seconds(3);  // the prank ends before the next one
+  }
+  EXPECT_GT(farthest, 8.0f) << "the victims wandered off their posts";
 }
 
 // The arrow stays on the ground at the player's feet wherever the player goes and turns to

@@ -6,9 +6,11 @@ import {
   centre, wallSegments, borderPosition, padOffset, padPosition,
 } from './campus_layout.mjs';
 import {
-  uid, resetIds, look, prop, marking, tree, doller, doller2, item, victim, student, worldLabel, building, unlockPad,
+  uid, resetIds, look, prop, marking, doller, doller2, victim, student, worldLabel, building, unlockPad,
 } from './campus_parts.mjs';
 import { hud } from './campus_hud.mjs';
+import { furnishRooms } from './campus_rooms.mjs';
+import { scatterItems } from './campus_items.mjs';
 
 const ZONES = [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13];
 // The pad anchor of zone 2 carries the player controller's spelling of its field.
@@ -25,13 +27,15 @@ export function buildCampus() {
   walls(b);
   zones(b);
   entrancePlaza(b);
-  zoneContent(b);
+  furnishRooms(b, contentParent);
   characters(b);
   player(b);
   cameras(b);
   crowdAndShop(b);
   hud(b);
   templates(b);
+  // Last, so the items keep clear of everything else.
+  scatterItems(b, 'plaza', contentParent);
   return b;
 }
 
@@ -171,172 +175,6 @@ function entrancePlaza(b) {
   doller2(b, p, [-12, 6]);
   doller2(b, p, [-2, 11]);
   doller2(b, p, [-16, 13]);
-  item(b, p, 'cw', [-19, 12]);
-  item(b, p, 'cw', [-1, -1]);
-  item(b, p, 'cwatch', [0, 14]);
-  item(b, p, 'cwatch', [-17, -1]);
-  item(b, p, 'cm', [-11, 13]);
-  item(b, p, 'cm', [-4, 2]);
-}
-
-// ---- what each zone's area reveals: furniture, money and items, laid out from its centre ----
-
-function zoneContent(b) {
-  const money = (n, dollers, dollers2) => {
-    const at = contentParent(n);
-    dollers.forEach((p) => doller(b, at, p));
-    dollers2.forEach((p) => doller2(b, at, p));
-  };
-  const items = (n, list) => list.forEach(([tag, x, z]) => item(b, contentParent(n), tag, [x, z]));
-
-  // Zone 2, the courtyard (25 x 26): a fountain, trees, benches. Entered from the west, left north.
-  {
-    const c = contentParent(2);
-    prop(b, c, 'Fountain', [4, 0, -4], [3.6, 0.7, 3.6], '#adb5bd', { mesh: 'cylinder', solid: true });
-    b.obj({ id: 'fountain_water', name: 'FountainWater', parent: c, position: [4, 0.72, -4], components: look('cylinder', '#4dabf7', [3, 0.05, 3]) });
-    for (const [x, z] of [[-9, -10], [9, -10], [9, 9], [-10, 10], [10, 1]]) tree(b, c, [x, 0, z]);
-    for (const [x, z] of [[0, -8], [8, -1], [-4, 4]]) prop(b, c, 'Bench', [x, 0, z], [2, 0.5, 0.6], '#a47148');
-    marking(b, c, 'FlowerBed', [-6, 0, -9], [4, 1.2], '#f783ac');
-    marking(b, c, 'FlowerBed', [6, 0, 10.5], [4, 1.2], '#ffd43b');
-    money(2, [[-6, -5], [0, 5], [7, 6]], [[-3, -2], [2, -9], [9, -6]]);
-    items(2, [['cw', -10, -4], ['cwatch', 4, 8], ['cm', 10, -11], ['cw', -2, 10], ['cm', 3, 1]]);
-  }
-
-  // Zone 3, the library (25 x 18): the library building, shelves, reading tables, the book vault.
-  {
-    const c = contentParent(3);
-    building(b, 'library', 'Library', c, [-7.5, 0, 2], { w: 7, d: 6, h: 3.4, wall: '#9d4edd', roof: '#5a189a', floor: '#e0c9a6' });
-    for (const z of [-6, -2, 2, 6]) prop(b, c, 'Bookshelf', [11.4, 0, z], [0.8, 2.2, 3], '#6f4518', { solid: true });
-    for (const z of [-4, 3]) prop(b, c, 'ReadingTable', [6, 0, z], [2.4, 0.8, 1.2], '#b08968', { solid: true });
-    unlockPad(b, 'vault_pad', 'BookVault', 'Book Vault', c, [-5, 0, -6], 300, 'vault_area');
-    b.obj({ id: 'vault_area', name: 'BookVaultArea', parent: c, active: false, position: [-9.5, 0, -6.5] });
-    prop(b, 'vault_area', 'Safe', [-1.5, 0, -1.6], [1.2, 1.2, 1], '#495057', { solid: true });
-    for (const [x, z] of [[-1.5, 0.4], [0, 0.4], [1.5, 0.4], [0, 1.8]]) doller(b, 'vault_area', [x, z]);
-    for (const [x, z] of [[1.5, -1.4], [2.4, 1.6], [-2.4, 1.6]]) doller2(b, 'vault_area', [x, z]);
-    money(3, [[3, -6], [-2, 6]], [[8, 0], [-4, -3], [3, 7], [9, -7], [-11, 7]]);
-    items(3, [['cwatch', 9, 4], ['cm', -11, -3], ['cw', 2, -2]]);
-  }
-
-  // Zone 4, the cafeteria (25 x 18): the cafeteria building, tables, the food counter.
-  {
-    const c = contentParent(4);
-    building(b, 'cafeteria', 'Cafeteria', c, [7.5, 0, 2], { w: 7, d: 6, h: 3.2, wall: '#f4a261', roof: '#e76f51', floor: '#fff3bf' });
-    for (const z of [-5, 0, 5]) prop(b, c, 'DiningTable', [-7, 0, z], [3, 0.8, 1.2], '#dda15e', { solid: true });
-    prop(b, c, 'FoodCounter', [-11.6, 0, 0], [0.9, 1, 8], '#6c757d', { solid: true });
-    money(4, [[-4, -6], [4, -6], [-3, 7]], [[-9, -2.5], [-9, 2.5], [10, -6], [3, 7], [-5, 3]]);
-    items(4, [['cw', -4, 2], ['cm', 10, 7], ['cwatch', -10, 7]]);
-  }
-
-  // Zone 5, the gym (25 x 18): a basketball court, hoops, bleachers.
-  {
-    const c = contentParent(5);
-    marking(b, c, 'Court', [2, 0, 0], [16, 12], '#e8a365');
-    marking(b, c, 'CentreLine', [2, 0, 0], [0.15, 12], '#ffffff');
-    prop(b, c, 'HoopPole', [10.8, 0, 0], [0.3, 3.2, 0.3], '#495057', { solid: true });
-    b.obj({ id: 'gym_board', name: 'Backboard', parent: c, position: [10.5, 3.2, 0], components: look('box', '#ffffff', [0.1, 1.1, 1.8]) });
-    prop(b, c, 'Bleachers', [4, 0, 7.4], [10, 1.2, 2], '#868e96', { solid: true });
-    for (const x of [-9, -6]) prop(b, c, 'Mat', [x, 0, 6.5], [2.2, 0.15, 3], '#1c7ed6');
-    money(5, [[-5, 4], [5, -5], [8, 4], [-2, -6]], [[0, 3], [6, 2], [-8, -6], [10, -7], [-10, 2]]);
-    items(5, [['cwatch', -9, -2], ['cw', 6, -7], ['cm', -3, 6]]);
-  }
-
-  // Zone 6, the science lab (15 x 18): lab benches north and south of the way through.
-  {
-    const c = contentParent(6);
-    for (const [x, z] of [[-3, 5.5], [3, 5.5], [-3, -5.5], [3, -5.5]]) {
-      prop(b, c, 'LabBench', [x, 0, z], [3.5, 0.9, 1.2], '#e9ecef', { solid: true });
-      b.obj({ id: uid('flask'), name: 'Flask', parent: c, position: [x, 0.9, z], components: look('sphere', '#69db7c', [0.3, 0.4, 0.3], [0, 0.2, 0]) });
-    }
-    prop(b, c, 'FumeHood', [0, 0, 8.2], [4, 2.2, 1], '#ced4da', { solid: true });
-    money(6, [[-5, 2], [5, -2], [0, 7.2], [-5, -8]], [[2, 2.5], [-2, -2.5], [5, 8], [6, -8], [-6, 8]]);
-    items(6, [['cm', -6, 3], ['cw', 6, -3], ['cwatch', 0, -8]]);
-  }
-
-  // Zone 7, the music room (15 x 18): a piano, a drum kit, rows of chairs.
-  {
-    const c = contentParent(7);
-    prop(b, c, 'Piano', [-3, 0, 6], [2.2, 1.2, 1.5], '#212529', { solid: true });
-    prop(b, c, 'DrumKit', [3, 0, 6], [1.8, 1, 1.5], '#c92a2a', { mesh: 'cylinder', solid: true });
-    for (const x of [-4.5, -3, -1.5, 1.5, 3, 4.5]) prop(b, c, 'Chair', [x, 0, -5], [0.6, 0.9, 0.6], '#5c940d');
-    money(7, [[-5, 2], [5, 2], [0, -7], [-5, -7], [5, -7]], [[-2, 3], [2, -3], [6, 7.5], [-6, 7.5], [0, 8]]);
-    items(7, [['cwatch', -6, -2], ['cm', 6, -2], ['cw', 0, 3]]);
-  }
-
-  // Zone 8, the garden (26 x 18): trees, a pond, flower beds. Entered from the east, left south.
-  {
-    const c = contentParent(8);
-    for (const [x, z] of [[-10, 6], [-6, 7], [-11, 0], [-10, -6], [2, 7], [7, 7], [11, 6]]) tree(b, c, [x, 0, z], '#3f8f3a');
-    marking(b, c, 'Pond', [-4, 0, 2], [6, 4], '#4dabf7');
-    for (const [x, z] of [[-2, 7], [5, 3], [9, 3]]) marking(b, c, 'FlowerBed', [x, 0, z], [2.5, 1], '#f783ac');
-    money(8, [[-7, -3], [-2, -2], [4, -6], [6, 0], [10, -3], [-1, 5]], [[-6, 3], [2, 1], [9, -7], [-9, -8], [3, -3]]);
-    items(8, [['cw', -8, 3], ['cwatch', 4, 5], ['cm', -4, -7]]);
-  }
-
-  // Zone 9, the swimming pool (26 x 18): the pool with its rim, loungers, the locker room pad.
-  {
-    const c = contentParent(9);
-    prop(b, c, 'PoolRim', [-5, 0, -2], [12, 0.35, 8], '#f1f3f5', { solid: true });
-    b.obj({ id: 'pool_water', name: 'PoolWater', parent: c, position: [-5, 0.37, -2], components: look('box', '#339af0', [11, 0.02, 7]) });
-    for (const x of [-9, -6, -3, 0]) prop(b, c, 'Lounger', [x, 0, 5.5], [1, 0.4, 2.2], '#ffffff');
-    unlockPad(b, 'locker_pad', 'LockerRoom', 'Locker Room', c, [7, 0, -5], 800, 'locker_area');
-    // The locker room opens east of its pad, along the south wall.
-    b.obj({ id: 'locker_area', name: 'LockerRoomArea', parent: c, active: false, position: [10.5, 0, -6.5] });
-    for (const x of [-1.5, -0.5, 0.5, 1.5]) prop(b, 'locker_area', 'Locker', [x, 0, -2], [0.9, 2, 0.6], '#74c0fc', { solid: true });
-    for (const [x, z] of [[-1, 0], [0, 0], [1, 0], [2, 0], [-1, 1.2], [0, 1.2], [1, 1.2], [2, 1.2]]) doller(b, 'locker_area', [x, z]);
-    for (const [x, z] of [[-0.5, 2.3], [0.5, 2.3], [1.5, 2.3], [-0.5, -1], [1.5, -1]]) doller2(b, 'locker_area', [x, z]);
-    money(9, [[5, 5], [9, 2], [-11, 5], [1, -7], [-10, -7], [4, 0]], [[7, 7], [-7, 7.5], [10, 6], [-11, -3], [1, 3]]);
-    items(9, [['cm', 9, 6], ['cwatch', -12, 2], ['cw', 2, -5]]);
-  }
-
-  // Zone 10, the auditorium (30 x 18): a stage and rows of seats. Entered from the west, left south.
-  {
-    const c = contentParent(10);
-    prop(b, c, 'Stage', [0, 0, 6.6], [14, 1, 4], '#5f3dc4', { solid: true });
-    b.obj({ id: 'stage_curtain', name: 'StageCurtain', parent: c, position: [0, 1, 8.4], components: look('box', '#c92a2a', [14, 3.5, 0.2], [0, 1.75, 0]) });
-    for (const z of [1, -2, -5]) prop(b, c, 'SeatRow', [8, 0, z], [8, 0.8, 1], '#862e9c', { solid: true });
-    money(10, [[-10, 3], [-5, -6], [0, 2], [12, 4], [3, -7], [-12, -6], [2, 4]], [[-8, -2], [-2, -3], [13, -7], [-13, 5], [4, -1]]);
-    items(10, [['cwatch', -11, 2], ['cw', 12, -7], ['cm', -1, -7]]);
-  }
-
-  // Zone 11, the computer lab (30 x 18): rows of desks with screens on the east side.
-  {
-    const c = contentParent(11);
-    for (const x of [5, 10]) {
-      for (const z of [4, 0, -4]) {
-        prop(b, c, 'ComputerDesk', [x, 0, z], [3, 0.8, 1.2], '#ced4da', { solid: true });
-        b.obj({ id: uid('monitor'), name: 'Monitor', parent: c, position: [x, 0.8, z + 0.3], components: look('box', '#212529', [0.9, 0.6, 0.08], [0, 0.3, 0]) });
-      }
-    }
-    prop(b, c, 'ServerRack', [13.6, 0, 7.5], [1, 2.2, 1.2], '#343a40', { solid: true });
-    money(11, [[-10, 5], [-5, -5], [0, 6], [-12, -6], [2, -7], [-3, 1], [13, -7]], [[-8, 0], [-1, -2], [7.5, 7], [7.5, -7], [-13, 4]]);
-    items(11, [['cm', -7, 6], ['cw', 0, -6], ['cwatch', 12, 2]]);
-  }
-
-  // Zone 12, the art studio (26 x 18): easels, plinths with sculptures, a big worktable.
-  {
-    const c = contentParent(12);
-    for (const [x, z] of [[-8, 5], [-4, 5]]) {
-      prop(b, c, 'Plinth', [x, 0, z], [1, 1, 1], '#f8f9fa', { solid: true });
-      b.obj({ id: uid('sculpture'), name: 'Sculpture', parent: c, position: [x, 1, z], components: look('sphere', '#ffa94d', [0.8, 1, 0.8], [0, 0.5, 0]) });
-    }
-    prop(b, c, 'Worktable', [-8, 0, -3], [4, 0.8, 2], '#c0a080', { solid: true });
-    for (const [x, z] of [[4, 6], [7, 6], [10, 6]]) prop(b, c, 'Easel', [x, 0, z], [1, 1.8, 0.2], '#e67700');
-    money(12, [[-11, 0], [-3, -6], [3, -4], [8, 2], [-6, 1], [11, -6], [2, 3], [-11, 7]], [[-3, 1], [6, -6], [11, 2], [-12, -7], [0, 7]]);
-    items(12, [['cw', -10, -7], ['cwatch', 6, 3], ['cm', -2, -2]]);
-  }
-
-  // Zone 13, the sports field (26 x 26): the pitch, goals, a running track and the trophy.
-  {
-    const c = contentParent(13);
-    marking(b, c, 'Track', [0, 0, 0], [24, 24], '#c0573e');
-    marking(b, c, 'Pitch', [0, 0, 0], [19, 19], '#40a044');
-    marking(b, c, 'HalfwayLine', [0, 0, 0], [19, 0.15], '#ffffff');
-    for (const x of [-9.5, 9.5]) prop(b, c, 'Goal', [x, 0, 0], [0.3, 2, 5], '#ffffff', { solid: true });
-    prop(b, c, 'TrophyPlinth', [0, 0, -4], [1.2, 1, 1.2], '#343a40', { solid: true });
-    b.obj({ id: 'trophy', name: 'Trophy', parent: c, position: [0, 1, -4], components: look('cylinder', '#ffd43b', [0.6, 1.2, 0.6], [0, 0.6, 0]) });
-    money(13, [[-6, -8], [6, -8], [-6, 6], [6, 6], [0, 0], [-4, -2], [4, 2], [0, 9]], [[-2, -9], [2, -9], [-8, 2], [8, -2], [3, 5]]);
-    items(13, [['cw', -7, -10], ['cwatch', 7, 10], ['cm', -7, 10]]);
-  }
 }
 
 // ---- characters: victims, students and the urin kick's target ----
@@ -346,7 +184,7 @@ function characters(b) {
   const victims = [
     [[-3, 0, 5], '#f2b134'], [[-15, 0, 10], '#e86a5c'], // the plaza
     [[24, 0, 12], '#a86ee0'], // courtyard
-    [[14.5, 0, 40.5], '#4fc1b0'], // cafeteria
+    [[18.5, 0, 40.5], '#4fc1b0'], // cafeteria
     [[-1.5, 0, 62], '#f27fb2'], // science lab
     [[-40, 0, 63], '#8fc74a'], // garden
     [[-17, 0, 50], '#d9844a'], // auditorium
@@ -355,10 +193,10 @@ function characters(b) {
   victims.forEach(([post, color], i) => victim(b, i + 1, post, color, 4.5));
   const students = [
     [[-6, 0, 12], 200, '#ffd166'], [[-18, 0, 3], 150, '#06d6a0'], // the plaza
-    [[26, 0, 26], 180, '#ef476f'], // library
+    [[16.5, 0, 28], 180, '#ef476f'], // library
     [[26, 0, 60], 220, '#118ab2'], // gym
     [[-16.5, 0, 69], 180, '#9b5de5'], // music room
-    [[-45, 0, 53], 160, '#f15bb5'], // swimming pool
+    [[-45, 0, 50.5], 160, '#f15bb5'], // swimming pool
     [[-7, 0, 23], 200, '#00bbf9'], // computer lab
   ];
   students.forEach(([pos, yaw, color], i) => student(b, `student${i + 1}`, `Student${i + 1}`, 'std_ai', pos, yaw, color));

@@ -16,12 +16,15 @@ export function resetIds() {
 export const look = (mesh, color, size, offset = [0, 0, 0]) => ({ Look: { mesh, color, size, offset } });
 
 // A piece of furniture or scenery standing on the ground. Solid props block the player and
-// are cut out of the walkable ground.
-export function prop(b, parent, name, position, size, color, { mesh = 'box', solid = false, euler } = {}) {
+// are cut out of the walkable ground; obstacles (chairs, benches) are only cut out of the
+// ground, so the crowd walks round them and the player brushes through.
+export function prop(b, parent, name, position, size, color, { mesh = 'box', solid = false, obstacle = false, euler } = {}) {
   const components = look(mesh, color, size, [0, size[1] / 2, 0]);
   if (solid) {
     components.Collider = { shape: 'box', center: [0, size[1] / 2, 0], size };
     components.NavObstacle = {};
+  } else if (obstacle) {
+    components.NavObstacle = { size: [size[0], size[2]] };
   }
   return b.obj({ id: uid(name.toLowerCase().replace(/[^a-z0-9]+/g, '_')), name, parent, position, euler, components });
 }
@@ -89,16 +92,23 @@ const CHARACTER_SIZE = [0.6, 1.8, 0.6];
 const characterLook = (color) => look('character', color, CHARACTER_SIZE, [0, 0.9, 0]);
 const contactCapsule = { shape: 'capsule', center: [0, 0.9, 0], radius: 0.5, height: 1.8, isTrigger: true };
 
-// A prank victim: wanders near its post, stops when the player touches it and reacts to the
+// Where a victim turns for its reactions: points so far south and north of the campus that
+// from anywhere on it the look is due south (the camera's side) or due north, within a degree
+// or two. Fixed points nearer by would turn a victim that has wandered off its post sideways.
+export const VICTIM_LOOK_X = -9.5;
+export const VICTIM_LOOK_DISTANCE = 2000;
+
+// A prank victim: wanders from its post, stops when the player touches it and reacts to the
 // pranks with emojis, its set position and facing, and the pants pull.
 export function victim(b, n, post, color, radius = 5) {
   const id = `victim${n}`;
-  const [x, , z] = post;
   const anchors = b.obj({ id: `${id}_posts`, name: `Victim${n}Post`, position: [0, 0, 0] });
-  const setPos = b.obj({ id: `${id}_set_position`, name: `Victim${n}SetPosition`, parent: anchors, position: [x, 0, z] });
+  // The set position rides on the victim itself, so a prank leaves it where it stands (it has
+  // wandered away from its post by then, maybe into another room) instead of snapping it back.
+  const setPos = `${id}_set_position`;
   // Facing the camera (south) for the slap and the pants pull, away from it for the kick and the wedgie.
-  const front = b.obj({ id: `${id}_look_front`, name: `Victim${n}LookFront`, parent: anchors, position: [x, 0, z - 3] });
-  const back = b.obj({ id: `${id}_look_back`, name: `Victim${n}LookBack`, parent: anchors, position: [x, 0, z + 3] });
+  const front = b.obj({ id: `${id}_look_front`, name: `Victim${n}LookFront`, parent: anchors, position: [VICTIM_LOOK_X, 0, -VICTIM_LOOK_DISTANCE] });
+  const back = b.obj({ id: `${id}_look_back`, name: `Victim${n}LookBack`, parent: anchors, position: [VICTIM_LOOK_X, 0, VICTIM_LOOK_DISTANCE] });
   const emojiLooks = [
     ['EmojiSlap', 'sphere', '#ff4d4d', [0.45, 0.45, 0.45], 2.35],
     ['EmojiKick', 'sphere', '#ff9f1a', [0.45, 0.45, 0.45], 2.35],
@@ -122,6 +132,7 @@ export function victim(b, n, post, color, radius = 5) {
       },
     },
   });
+  b.obj({ id: setPos, name: `Victim${n}SetPosition`, parent: id, position: [0, 0, 0] });
   b.obj({ id: `${id}_pants1`, name: 'Pants1', parent: id, components: look('box', '#2c5aa0', [0.64, 0.5, 0.44], [0, 0.75, 0]) });
   b.obj({ id: `${id}_pants2`, name: 'Pants2', parent: id, active: false, components: look('box', '#2c5aa0', [0.66, 0.5, 0.46], [0, 0.75, 0]) });
   emojiLooks.forEach(([name, mesh, c, size, y], i) =>

@@ -221,6 +221,9 @@ struct PhysicsWorld::Impl {
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
+  // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
+  // again this step.
+  std::vector<std::uint8_t> repairing;
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
@@ -350,6 +353,7 @@ void PhysicsWorld::Impl::listProxies() {
 void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   awake.clear();
   repaired.clear();
+  repairing.assign(proxies.size(), 0);
   for (std::uint32_t s : moving) {
     Proxy& p = proxies[s];
     if (wakeAll) {
@@ -369,6 +373,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
       p.movedAt = clock;
     }
     p.repair = everyone || !inside(widened(p.placed.bounds, kPairMargin), p.fat);
+    repairing[s] = p.repair;
     if (p.repair) {
       p.fat = widened(p.placed.bounds, kFatMargin);
       repaired.push_back(s);
@@ -411,24 +416,19 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     return;
   }
   if (repaired.empty()) return;
-  std::erase_if(pairs, [this](const Pair& pr) { return proxies[pr.a].repair || proxies[pr.b].repair; });
+  std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
   const std::size_t kept = pairs.size();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
-  auto pairWith = [this](std::uint32_t r, std::uint32_t t) {
-    if (t == r || (proxies[t].repair && t < r)) return;
-    if (overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
-  };
+  auto pairWith = [this](std::uint32_t r, std::uint32_t t) { return t != r && !(repairing[t] && t < r); };
   if (repaired.size() * moving.size() <= kBruteForceWork) {
     for (std::uint32_t r : repaired)
-      for (std::uint32_t t : moving) pairWith(r, t);
+      for (std::uint32_t t : moving)
+        if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
   } else {
     movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
     for (std::uint32_t r : repaired) {
-      const std::uint32_t mark = nextStamp();
-      movingGrid.query(proxies[r].fat, [&](std::uint32_t t) {
-        if (proxies[t].seen == mark) return;
-        proxies[t].seen = mark;
-        pairWith(r, t);
+      movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t, const Aabb&) {
+        if (pairWith(r, t)) addMovingPair(r, t);
       });
     }
   }

@@ -83,6 +83,33 @@ class SpatialGrid {
     });
   }
 
+  // Calls visit(item, itemBox) once for every item whose box overlaps box: an item that
+  // shares several cells with box is visited from the cell holding the low corner of the
+  // overlap only.
+  template <class Visit>
+  void queryOnce(const Aabb& box, Visit visit) const {
+    for (const Entry& e : large_) {
+      if (overlaps(e.box, box)) visit(e.item, e.box);
+    }
+    Range r = rangeOf(box);
+    if (r.cells() > static_cast<std::int64_t>(mask_) + 1) {
+      for (const Entry& e : small_) {
+        if (overlaps(e.box, box)) visit(e.item, e.box);
+      }
+      return;
+    }
+    r.forEach([&](int x, int z) {
+      std::uint32_t b = bucketOf(x, z);
+      for (std::uint32_t k = start_[b]; k < start_[b + 1]; ++k) {
+        const Entry& e = entries_[k];
+        if (!((e.x == x) & (e.z == z)) || !overlaps(e.box, box)) continue;
+        float lowX = e.box.min.x > box.min.x ? e.box.min.x : box.min.x;
+        float lowZ = e.box.min.z > box.min.z ? e.box.min.z : box.min.z;
+        if (cellOf(lowX) == x && cellOf(lowZ) == z) visit(e.item, e.box);
+      }
+    });
+  }
+
   // Calls visit(item) for every entry of the table, bucket by bucket (so items that
   // are near each other come close together), then for the large items. Items spanning
   // several cells come more than once.

@@ -36,25 +36,15 @@ Component* firstOfType(engine::World& world, std::string_view type) {
   return nullptr;
 }
 
-int intField(const Component* c, const char* name, int fallback = 0) {
-  if (!c) return fallback;
-  engine::Json v = engine::readField(*c, name);
-  return v.is_number_integer() ? v.get<int>() : fallback;
-}
-
-bool boolField(const Component* c, const char* name) {
-  if (!c) return false;
-  engine::Json v = engine::readField(*c, name);
-  return v.is_boolean() && v.get<bool>();
-}
-
-ObjectRef refField(const Component* c, const char* name) {
-  if (!c) return {};
-  const engine::ClassInfo* info = engine::Registry::instance().of(*c);
-  const engine::FieldInfo* f = info ? info->field(name) : nullptr;
-  if (!f || !f->follow) return {};
-  std::vector<engine::RefTarget> t = f->follow(*c);
-  return t.empty() ? ObjectRef{} : t.front().object;
+// "LockedZone2" ... "LockedZone13", made once: the bot asks on every frame.
+const std::string& zoneKey(int zone) {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k(kLastZone + 1);
+    for (int z = kFirstZone; z <= kLastZone; ++z) k[static_cast<std::size_t>(z)] = "LockedZone" + std::to_string(z);
+    return k;
+  }();
+  static const std::string none;
+  return zone >= kFirstZone && zone <= kLastZone ? keys[static_cast<std::size_t>(zone)] : none;
 }
 
 bool shown(ObjectRef o) { return o.alive() && o.activeInHierarchy(); }
@@ -75,24 +65,56 @@ Autoplay::Autoplay(Session& session, Report report) : session_(session), report_
   onGrid_ = session_.world().navigation().grid().walkableCellCount() > 0;
 }
 
-Component* Autoplay::controller() const {
-  // Found once and kept by handle: the predicates of a walk ask for it on every frame.
-  GameObject* o = controllerObject_.get();
-  if (o && controllerSlot_ < o->components().size()) {
-    Component* c = o->components()[controllerSlot_].get();
-    if (std::string_view(c->typeName()) == "PlayerController") return c;
+Component* Autoplay::single(std::string_view type) const {
+  auto it = singles_.find(type);
+  if (it != singles_.end()) {
+    GameObject* o = it->second.object.get();
+    if (o && it->second.slot < o->components().size()) {
+      Component* c = o->components()[it->second.slot].get();
+      if (type == c->typeName()) return c;
+    }
   }
-  Component* c = firstOfType(session_.world(), "PlayerController");
-  if (c) {
-    controllerObject_ = c->objectRef();
-    controllerSlot_ = c->slot();
-  }
+  Component* c = firstOfType(session_.world(), type);
+  if (c) singles_[std::string(type)] = {c->objectRef(), c->slot()};
   return c;
 }
+
+Component* Autoplay::controller() const { return single("PlayerController"); }
+
+const engine::FieldInfo* Autoplay::fieldOf(const Component& c, std::string_view name) const {
+  const engine::ClassInfo* info = engine::Registry::instance().of(c);
+  if (!info) return nullptr;
+  FieldsByName& byName = fields_[info];
+  auto it = byName.find(name);
+  if (it == byName.end()) it = byName.emplace(std::string(name), info->field(name)).first;
+  return it->second;
+}
+
+int Autoplay::intField(const Component* c, std::string_view name, int fallback) const {
+  const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
+  if (!f || !f->read) return fallback;
+  engine::Json v = f->read(*c);
+  return v.is_number_integer() ? v.get<int>() : fallback;
+}
+
+bool Autoplay::boolField(const Component* c, std::string_view name) const {
+  const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
+  if (!f || !f->read) return false;
+  engine::Json v = f->read(*c);
+  return v.is_boolean() && v.get<bool>();
+}
+
+ObjectRef Autoplay::refField(const Component* c, std::string_view name) const {
+  const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
+  if (!f || !f->follow) return {};
+  std::vector<engine::RefTarget> t = f->follow(*c);
+  return t.empty() ? ObjectRef{} : t.front().object;
+}
+
 int Autoplay::controllerInt(const char* field) const { return intField(controller(), field); }
 ObjectRef Autoplay::controllerRef(const char* field) const { return refField(controller(), field); }
 
-bool Autoplay::zoneBought(int zone) const { return session_.store().getInt("LockedZone" + std::to_string(zone)) == 1; }
+bool Autoplay::zoneBought(int zone) const { return session_.store().getInt(zoneKey(zone)) == 1; }
 
 bool Autoplay::resting(ObjectRef o) const {
   auto it = resting_.find({o.index(), o.generation()});
@@ -232,8 +254,7 @@ bool Autoplay::buyZone(int zone) {
 }
 
 bool Autoplay::buyExtras(int balance) {
-  engine::World& world = session_.world();
-  if (Component* guard = firstOfType(world, "extraPlayer")) {
+  if (Component* guard = single("extraPlayer")) {
     ObjectRef body = refField(guard, "BodyGuard");
     engine::Button* button = guard->object().getComponent<engine::Button>();
     if (body && !body.activeSelf() && button && button->interactable &&
@@ -243,7 +264,7 @@ bool Autoplay::buyExtras(int balance) {
       return true;
     }
   }
-  if (Component* speed = firstOfType(world, "SpeedUpBtn")) {
+  if (Component* speed = single("SpeedUpBtn")) {
     int price = intField(speed, "speed_btn_value", std::numeric_limits<int>::max());
     engine::Button* button = speed->object().getComponent<engine::Button>();
     if (price <= kLastSpeedUpPrice && balance >= price && button && button->interactable) {
@@ -252,7 +273,7 @@ bool Autoplay::buyExtras(int balance) {
       return true;
     }
   }
-  if (Component* shop = firstOfType(world, "UpgradeManager")) {
+  if (Component* shop = single("UpgradeManager")) {
     bool wedgie = intField(shop, "Wedgie_ActivceValue") != 1 &&
                   balance >= intField(shop, "Wedgie_btn_value", std::numeric_limits<int>::max());
     bool pants = intField(shop, "PantPullActiceValue") != 1 &&
@@ -264,7 +285,7 @@ bool Autoplay::buyExtras(int balance) {
 
 bool Autoplay::visitShop() {
   std::vector<ObjectRef> areas = session_.world().findWithTag("upgradeArea");
-  Component* shop = firstOfType(session_.world(), "UpgradeManager");
+  Component* shop = single("UpgradeManager");
   ObjectRef panel = controllerRef("UpgradePanel");
   if (areas.empty() || !shop || !panel || resting(areas.front())) return false;
   ObjectRef area = areas.front();

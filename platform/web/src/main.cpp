@@ -180,6 +180,11 @@ class App {
     js_save_recording(bytes.data(), static_cast<int>(bytes.size()));
   }
   void flush() { host_->end(); }
+  // A browser test's way to a room (caper_test_place_player).
+  void placePlayer(float x, float z) {
+    if (!host_->hasWorld()) return;
+    for (engine::ObjectRef p : host_->world().findWithTag("Player")) p.setPosition({x, 0, z});
+  }
 
  private:
   void fail(const std::string& message) {
@@ -404,6 +409,12 @@ EMSCRIPTEN_KEEPALIVE void caper_save_recording() {
 // For the page: the tab is going away.
 EMSCRIPTEN_KEEPALIVE void caper_flush() {
   if (gApp) gApp->flush();
+}
+
+// For browser tests only (nothing in the page calls it): puts the player's character at (x, z)
+// on the ground, so a test can show a room without walking there.
+EMSCRIPTEN_KEEPALIVE void caper_test_place_player(double x, double z) {
+  if (gApp) gApp->placePlayer(static_cast<float>(x), static_cast<float>(z));
 }
 
 }  // extern "C"

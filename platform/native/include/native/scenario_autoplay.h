@@ -7,12 +7,15 @@
 
 #include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/registry.h"
 #include "native/scenario_joystick.h"
 #include "native/scenario_session.h"
 
@@ -49,6 +52,13 @@ class Autoplay {
   bool tap(engine::ObjectRef element);
 
   engine::Component* controller() const;
+  // The one component of a type in the scene, found once and kept by handle.
+  engine::Component* single(std::string_view type) const;
+  // Fields by name, looked up once per class: the bot reads some on every frame.
+  const engine::FieldInfo* fieldOf(const engine::Component& c, std::string_view name) const;
+  int intField(const engine::Component* c, std::string_view name, int fallback = 0) const;
+  bool boolField(const engine::Component* c, std::string_view name) const;
+  engine::ObjectRef refField(const engine::Component* c, std::string_view name) const;
   int controllerInt(const char* field) const;
   engine::ObjectRef controllerRef(const char* field) const;
   bool zoneBought(int zone) const;
@@ -66,8 +76,17 @@ class Autoplay {
   Session& session_;
   Report report_;
   bool onGrid_ = false;  // the scene has a walkable grid
-  mutable engine::ObjectRef controllerObject_;
-  mutable std::uint32_t controllerSlot_ = 0;
+  struct Found {
+    engine::ObjectRef object;
+    std::uint32_t slot = 0;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using FieldsByName = std::unordered_map<std::string, const engine::FieldInfo*, NameHash, std::equal_to<>>;
+  mutable std::unordered_map<std::string, Found, NameHash, std::equal_to<>> singles_;
+  mutable std::unordered_map<const engine::ClassInfo*, FieldsByName> fields_;
   double deadline_ = 0;
   int pranks_ = 0;
   int prankKind_ = 0;
