@@ -65,7 +65,7 @@ void JoystickPlayerController::MovePlayer() {
   const float lengthSquared = h * h + v * v;
 
   engine::GameObject& body = object();
-  const float target = std::atan2(h, v) * kRadiansToDegrees;
+  const float target = engine::portable::atan2(h, v) * kRadiansToDegrees;
   const float heading = body.localEulerAngles().y;
   const float delta = shortestAngle(heading, target);
   // Facing away slows the walk; at 90 degrees or more the character turns on the spot.

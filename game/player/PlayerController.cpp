@@ -379,7 +379,7 @@ void PlayerController::TurnArrow() {
   const Vec3 dir = pad.position() - arrow->position();
   if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) return;
   const Vec3 euler = arrow->eulerAngles();
-  const float heading = std::atan2(dir.x, dir.z) * engine::kRadToDeg;
+  const float heading = engine::portable::atan2(dir.x, dir.z) * engine::kRadToDeg;
   const engine::Quat goal = engine::Quat::euler(euler.x, heading, euler.z);
   const float share = engine::applyEase(engine::Ease::OutQuad,
                                         std::min(1.0f, world().deltaTime() / kArrowTurnSeconds));

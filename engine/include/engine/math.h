@@ -1,10 +1,13 @@
 // Small vector and quaternion types used everywhere in the engine.
-// Angles are degrees at the API surface. Heading 0 faces +z, heading 90 faces +x;
+// Angles are degrees at the API surface. Trigonometry goes through engine::portable so that
+// every build computes the same bits (see portable_math.h). Heading 0 faces +z, heading 90 faces +x;
 // Euler angles are applied roll (z), then pitch (x), then yaw (y).
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/portable_math.h"
 
 namespace engine {
 
@@ -79,8 +82,8 @@ struct Quat {
   static Quat axisAngle(Vec3 axis, float degrees) {
     Vec3 n = axis.normalized();
     float h = degrees * kDegToRad * 0.5f;
-    float s = std::sin(h);
-    return {std::cos(h), n.x * s, n.y * s, n.z * s};
+    float s = portable::sin(h);
+    return {portable::cos(h), n.x * s, n.y * s, n.z * s};
   }
 
   // Euler angles in degrees (pitch about x, yaw about y, roll about z).
@@ -118,13 +121,13 @@ struct Quat {
     float r00 = 1 - 2 * (y * y + z * z);
     float r20 = 2 * (x * z - w * y);
     float sp = std::clamp(-r12, -1.0f, 1.0f);
-    float pitch = std::asin(sp);
+    float pitch = portable::asin(sp);
     float yaw, roll;
     if (std::fabs(sp) < 0.9999f) {
-      yaw = std::atan2(r02, r22);
-      roll = std::atan2(r10, r11);
+      yaw = portable::atan2(r02, r22);
+      roll = portable::atan2(r10, r11);
     } else {
-      yaw = std::atan2(-r20, r00);
+      yaw = portable::atan2(-r20, r00);
       roll = 0;
     }
     return {wrapDegrees(pitch * kRadToDeg), wrapDegrees(yaw * kRadToDeg), wrapDegrees(roll * kRadToDeg)};
@@ -181,10 +184,10 @@ inline Quat slerp(Quat a, Quat b, float t) {
     Quat r{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
     return r.normalized();
   }
-  float theta = std::acos(std::clamp(d, -1.0f, 1.0f));
-  float s = std::sin(theta);
-  float wa = std::sin((1 - t) * theta) / s;
-  float wb = std::sin(t * theta) / s;
+  float theta = portable::acos(std::clamp(d, -1.0f, 1.0f));
+  float s = portable::sin(theta);
+  float wa = portable::sin((1 - t) * theta) / s;
+  float wb = portable::sin(t * theta) / s;
   return Quat{a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb}
       .normalized();
 }

@@ -95,6 +95,7 @@ class World {
 
   // Systems.
   Services& services() { return services_; }
+  const Services& services() const { return services_; }
   RoutineScheduler& routines() { return routines_; }
   TweenSystem& tweens() { return tweens_; }
   Input& input() { return input_; }

@@ -85,7 +85,7 @@ Tween& TweenSystem::lookAt(ObjectRef object, Vec3 point, float duration, AxisCon
     case AxisConstraint::Y: {
       // Only the heading changes: the vertical part of the direction is dropped.
       Vec3 flat{dir.x, 0, dir.z};
-      float heading = flat.sqrMagnitude() > 1e-12f ? std::atan2(flat.x, flat.z) * kRadToDeg : euler.y;
+      float heading = flat.sqrMagnitude() > 1e-12f ? portable::atan2(flat.x, flat.z) * kRadToDeg : euler.y;
       t.toRotation_ = Quat::euler(euler.x, heading, euler.z);
       return t;
     }

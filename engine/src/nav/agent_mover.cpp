@@ -166,7 +166,7 @@ void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& set
   pos.y = grid.heightAt(pos, path_[std::min(next_, path_.size() - 1)].y);
   velocity_ = dir * speed_;
   if (dir.sqrMagnitude() > 0.0f) {
-    float want = std::atan2(dir.x, dir.z) * kRadToDeg;
+    float want = portable::atan2(dir.x, dir.z) * kRadToDeg;
     float turn = std::clamp(deltaAngle(headingDegrees, want), -settings.angularSpeed * dt, settings.angularSpeed * dt);
     headingDegrees = wrapDegrees(headingDegrees + turn);
   }

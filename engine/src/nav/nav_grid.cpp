@@ -30,7 +30,7 @@ struct Axes {
 
 Axes axesOf(const Footprint& f, float grow) {
   float yaw = f.yawDegrees * kDegToRad;
-  float s = std::sin(yaw), c = std::cos(yaw);
+  float s = portable::sin(yaw), c = portable::cos(yaw);
   float hx = f.hx + grow, hz = f.hz + grow;
   return {c, -s, s, c, hx * std::fabs(c) + hz * std::fabs(s), hx * std::fabs(s) + hz * std::fabs(c)};
 }

@@ -8,6 +8,7 @@
 #include "engine/audio_source.h"
 #include "engine/physics_components.h"
 #include "engine/services/settings_store.h"
+#include "engine/state_hash.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 
@@ -654,6 +655,8 @@ Expr parseExpr(std::string_view text) {
     e.kind = Expr::Kind::Log;
   } else if (text == "scene") {
     e.kind = Expr::Kind::Scene;
+  } else if (text == "hash") {
+    e.kind = Expr::Kind::Hash;
   } else {
     e.kind = Expr::Kind::Path;
     e.path = parsePath(text);
@@ -696,6 +699,7 @@ Shape checkExpr(const Expr& expr) {
     case Expr::Kind::Log:
       return Shape::Array;
     case Expr::Kind::Scene:
+    case Expr::Kind::Hash:
       return Shape::String;
     case Expr::Kind::Path:
       break;
@@ -832,6 +836,8 @@ Json evaluate(const Expr& expr, const EvalContext& ctx) {
     }
     case Expr::Kind::Scene:
       return ctx.sceneName;
+    case Expr::Kind::Hash:
+      return engine::hashText(engine::stateHash(ctx.world));
     case Expr::Kind::Path:
       break;
   }

@@ -12,6 +12,7 @@
 #include "native/scenario.h"
 #include "native/scenario_files.h"
 #include "native/scenario_play.h"
+#include "replay_command.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr const char* kUsage =
     "  caper play [--scene NAME] [--store FILE | --save] [--seed N] [--seconds S] [--autoplay] [--until zoneN]\n"
     "    --save keeps progress in the user's data folder (" "$XDG_DATA_HOME or ~/.local/share, campus-caper/settings.json)\n"
     "  caper check SCENE\n"
+    "  caper replay RECORDING [--until SECONDS] [--print EXPR...] [--scenario OUT.json]\n"
     "Exit status: 0 done, 1 an expectation or --until failed, 2 bad input, 3 the game failed,\n"
     "4 (play) progress could not be saved.\n"
     "A scene is a name (scenes/NAME.json in the repository) or a path (holding a slash or ending in .json).\n";
@@ -34,6 +36,7 @@ class Args {
   Args(int argc, char** argv) : args_(argv + 1, argv + argc) {}
   bool done() const { return pos_ >= args_.size(); }
   std::string next() { return args_[pos_++]; }
+  std::vector<std::string> rest() { return {args_.begin() + static_cast<std::ptrdiff_t>(pos_), args_.end()}; }
   std::string value(const std::string& option) {
     if (done()) throw UsageError{option + " needs a value"};
     return next();
@@ -135,6 +138,7 @@ int main(int argc, char** argv) {
     if (command == "run") return run(args);
     if (command == "play") return play(args);
     if (command == "check") return check(args);
+    if (command == "replay") return tool::replayCommand(args.rest());
     if (command == "help" || command == "--help" || command == "-h") {
       std::cout << kUsage;
       return 0;

@@ -16,6 +16,8 @@
 
 #include "audio_sync.h"
 #include "feedback_dom.h"
+#include "frame_clock.h"
+#include "session_recorder.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/touch_tracker.h"
 #include "engine/ui/ui_system.h"
 #include "host/scene_host.h"
+#include "host/view_fit.h"
 #include "hud_dom.h"
 #include "label_sight.h"
 #include "renderer.h"
@@ -42,6 +45,9 @@ EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
 // The game's debug log reaches the console only when the address asks for it (?debug).
 EM_JS(int, js_debug_console, (), { return CaperPage.debug ? 1 : 0; });
+EM_JS(void, js_save_recording, (const char* data, int size), {
+  CaperRecording.download(HEAPU8.slice(data, data + size));
+});
 // The page's safe-area inset on one side (0 left, 1 right, 2 bottom, 3 top), in CSS pixels.
 EM_JS(double, js_safe_inset, (int side), { return CaperLayout.safeInset(side); });
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
@@ -83,8 +89,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
 class App {
  public:
   App()
-      : random_(static_cast<std::uint64_t>(js_random_seed()) ^
-                (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)) {
+      : seed_(static_cast<std::uint64_t>(js_random_seed()) ^
+              (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)),
+        random_(seed_) {
     events_.setSink([](const std::string& line) { web::queueEventLine(line); });
     if (js_debug_console()) log_.setSink([](const std::string& line) { web::consoleLog(line); });
     engine::Services services{&store_, &events_, &events_, &log_, &random_};
@@ -98,10 +105,11 @@ class App {
       fail("The game cannot draw here: " + error);
       return false;
     }
-    measure();
     char* raw = js_start_scene();
     std::string scene = raw ? raw : "loading";
     std::free(raw);
+    recorder_.begin({seed_, scene, store_.all()});
+    measure();
     std::vector<std::string> errors;
     if (!host_->load(scene, errors)) {
       fail("The scene \"" + scene + "\" could not be loaded:\n" + joinLines(errors));
@@ -116,12 +124,13 @@ class App {
   void frame() {
     if (failed_ || paused_) return;
     double now = emscripten_get_now() / 1000;
-    double dt = std::clamp(now - last_, kMinFrame, kMaxFrame);
+    double dt = clock_.next(std::clamp(now - last_, kMinFrame, kMaxFrame));
     last_ = now;
     try {
       engine::World& world = host_->world();
       touches_.flush(world);
       host_->frame(static_cast<float>(dt));
+      recorder_.frame(static_cast<float>(dt), host_->world());
       reportSceneErrors();
       present(host_->world(), static_cast<float>(dt), now);
     } catch (const std::exception& e) {
@@ -165,6 +174,7 @@ class App {
     nlohmann::json store = nlohmann::json::object();
     for (auto& [key, value] : store_.all()) store[key] = value;
     j["store"] = store;
+    j["recordingBytes"] = recorder_.size();
     return j.dump();
   }
 
@@ -201,6 +211,12 @@ class App {
   }
 
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
+  void saveRecording() {
+    // After a failure the world may be half-way through a frame: the recording goes without
+    // the state detail, which would describe that half-done frame.
+    std::string bytes = recorder_.save(host_->hasWorld() && !failed_ ? &host_->world() : nullptr);
+    js_save_recording(bytes.data(), static_cast<int>(bytes.size()));
+  }
   void flush() { host_->end(); }
   // A browser test's way to a room (caper_test_place_player).
   void placePlayer(float x, float z) {
@@ -254,31 +270,28 @@ class App {
     double ratio = std::min(kMaxPixelRatio, std::max(1.0, js_pixel_ratio()));
     int pw = static_cast<int>(std::lround(cssW_ * ratio)), ph = static_cast<int>(std::lround(cssH_ * ratio));
     emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    auto inset = [](int side) {
+      double v = js_safe_inset(side);
+      return v > 0 && v < 1e6 ? static_cast<float>(v) : 0.0f;
+    };
+    insets_ = {inset(0), inset(1), inset(2), inset(3)};
+    recorder_.view(cssW_, cssH_, insets_);
     renderer_.setViewport(pw, ph);
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
   // The canvas size by the scene's scale rule, and the safe-area insets in canvas pixels.
+  // The insets are those measured with the view, so a recording of the session holds them.
   void applyScreenSize(engine::World& world) {
     engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
-    engine::CanvasScale scale = world.ui().scale();
-    engine::Vec2 size = scale.canvasSize(view);
-    float k = scale.unitsPerViewPixel(view);
-    auto inset = [&](int side) {
-      double v = js_safe_inset(side);
-      return std::isfinite(v) && v > 0 ? static_cast<float>(v) * k : 0.0f;
-    };
-    engine::SafeInsets insets{inset(0), inset(1), inset(2), inset(3)};
-    world.ui().setScreenSize(size);
-    // Insets a tiny window cannot hold are left out rather than stop the game.
-    if (insets.left + insets.right < size.x && insets.bottom + insets.top < size.y) world.ui().setSafeInsets(insets);
+    engine::Vec2 size = host::fitView(world, view, insets_);
     cssPerReference_ = static_cast<float>(cssW_) / size.x;
     hud_.layout(size.x, size.y, cssPerReference_);
   }
 
   engine::Vec2 toCanvas(double x, double y) {
     engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
-    return host_->world().ui().scale().canvasPoint({static_cast<float>(x), static_cast<float>(y)}, view);
+    return host::viewToCanvas(host_->world(), view, {static_cast<float>(x), static_cast<float>(y)});
   }
 
   void touch(int type, const EmscriptenTouchEvent& e) {
@@ -290,15 +303,18 @@ class App {
       if (!t.isChanged) continue;
       engine::Vec2 p = toCanvas(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
       long long id = t.identifier;
+      host::TouchAction action = host::TouchAction::Cancel;
       switch (type) {
-        case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); action = host::TouchAction::Down; break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); action = host::TouchAction::Move; break;
         case EMSCRIPTEN_EVENT_TOUCHEND:
           feedback_.tapAt(host_->world(), p);
           touches_.up(id, p);
+          action = host::TouchAction::Up;
           break;
         default: touches_.cancel(id, p); break;
       }
+      recorder_.touch(action, id, t.targetX, t.targetY);
     }
   }
 
@@ -308,12 +324,15 @@ class App {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e.button == 0 && !paused_) {
       mouseDown_ = true;
       touches_.down(kMouseFinger, p);
+      recorder_.touch(host::TouchAction::Down, kMouseFinger, e.clientX, e.clientY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && mouseDown_) {
       touches_.move(kMouseFinger, p);
+      recorder_.touch(host::TouchAction::Move, kMouseFinger, e.clientX, e.clientY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
       mouseDown_ = false;
       feedback_.tapAt(host_->world(), p);
       touches_.up(kMouseFinger, p);
+      recorder_.touch(host::TouchAction::Up, kMouseFinger, e.clientX, e.clientY);
     }
   }
 
@@ -406,6 +425,9 @@ class App {
     audio_.sync(world);
   }
 
+  std::uint64_t seed_;
+  web::FrameClock clock_;
+  web::SessionRecorder recorder_;
   web::WebSettingsStore store_;
   engine::EventRecorder events_;
   engine::DebugLog log_;
@@ -427,6 +449,7 @@ class App {
   std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;
+  host::ViewInsets insets_;
   double last_ = 0, fpsWindow_ = 0, fps_ = 0, cpuMs_ = 0;
   int fpsFrames_ = 0;
   unsigned long long frames_ = 0;
@@ -451,6 +474,11 @@ EMSCRIPTEN_KEEPALIVE const char* caper_state_json() {
 // For the page: a clip that does not loop has played to its end.
 EMSCRIPTEN_KEEPALIVE void caper_audio_ended(int voice, double playNumber) {
   if (gApp) gApp->audioEnded(voice, playNumber);
+}
+
+// For the page: downloads the session's recording (window.caper.saveRecording()).
+EMSCRIPTEN_KEEPALIVE void caper_save_recording() {
+  if (gApp) gApp->saveRecording();
 }
 
 // For the page: the tab is going away.

@@ -33,6 +33,9 @@ class Random {
   // cube [-1, 1]^3: three draws per attempt, about 1.9 attempts on average.
   Vec3 insideUnitSphere();
 
+  // The generator's position in its sequence (for the state hash).
+  const std::array<std::uint32_t, 4>& state() const { return state_; }
+
  private:
   std::array<std::uint32_t, 4> state_{};
 };

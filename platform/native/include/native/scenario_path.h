@@ -4,7 +4,7 @@
 //   PATH  := ROOT SEG*
 //   ROOT  := Type | Type[N] | #Name | @tag | @tag[N]
 //   SEG   := .field | /Type | [N]
-//   EXPR  := PATH | PATH.property | store | store.KEY | count.TAG | events | log | scene
+//   EXPR  := PATH | PATH.property | store | store.KEY | count.TAG | events | log | scene | hash
 //   property := active | exists | position | localPosition | scale | euler | text | fill
 //             | interactable | collider | kinematic | playing | param.NAME
 //
@@ -58,7 +58,7 @@ struct Path {
 };
 
 struct Expr {
-  enum class Kind { Path, Store, StoreKey, Count, Events, Log, Scene };
+  enum class Kind { Path, Store, StoreKey, Count, Events, Log, Scene, Hash };
   Kind kind = Kind::Path;
   std::string key;  // store key or tag
   Path path;

@@ -1,0 +1,124 @@
+#include "engine/portable_math.h"
+
+#include <cmath>
+#include <limits>
+
+namespace engine::portable {
+namespace {
+
+// pi/2 split in two parts so that k * (pi/2) is subtracted with little rounding error.
+constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+constexpr double kTwoOverPi = 6.36619772367581382433e-01;
+constexpr double kHalfPi = 1.57079632679489655800e+00;
+constexpr double kQuarterPi = 7.85398163397448278999e-01;
+constexpr double kPi = 3.14159265358979311600e+00;
+constexpr double kTanEighthPi = 4.14213562373095034519e-01;
+
+// Minimax polynomials for sine and cosine on [-pi/4, pi/4], evaluated in double.
+double sinKernel(double x) {
+  const double z = x * x;
+  const double p = -1.66666666666666324348e-01 +
+                   z * (8.33333333332248946124e-03 +
+                        z * (-1.98412698298579493134e-04 +
+                             z * (2.75573137070700676789e-06 +
+                                  z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10))));
+  const double xz = x * z;
+  return x + xz * p;
+}
+
+double cosKernel(double x) {
+  const double z = x * x;
+  const double p = 4.16666666666666019037e-02 +
+                   z * (-1.38888888888741095749e-03 +
+                        z * (2.48015872894767294178e-05 +
+                             z * (-2.75573143513906633035e-07 +
+                                  z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11))));
+  const double zz = z * z;
+  const double half = 0.5 * z;
+  return (1.0 - half) + zz * p;
+}
+
+// Sine (or cosine) of x after reducing it to [-pi/4, pi/4] plus a quadrant.
+double sinCos(float radians, bool cosine) {
+  const double x = radians;
+  const double k = std::floor(x * kTwoOverPi + 0.5);
+  const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
+  // Quadrant 0..3 of the reduced angle; the float range keeps k far inside a long long.
+  long long q = static_cast<long long>(k) & 3;
+  if (cosine) q = (q + 1) & 3;
+  switch (q) {
+    case 0: return sinKernel(r);
+    case 1: return cosKernel(r);
+    case 2: return -sinKernel(r);
+    default: return -cosKernel(r);
+  }
+}
+
+// The series of atan(u) for |u| <= tan(pi/8): its terms fall below 2^-60 by the 24th.
+double atanSeries(double u) {
+  const double z = u * u;
+  double sum = 0;
+  for (int n = 23; n >= 0; --n) {
+    const double term = (n % 2 == 0 ? 1.0 : -1.0) / static_cast<double>(2 * n + 1);
+    sum = term + z * sum;
+  }
+  return u * sum;
+}
+
+// atan(t) for t >= 0.
+double atanPositive(double t) {
+  if (t > 1.0) return kHalfPi - atanPositive(1.0 / t);
+  if (t > kTanEighthPi) return kQuarterPi + atanSeries((t - 1.0) / (t + 1.0));
+  return atanSeries(t);
+}
+
+// atan2 in double, with the library's results for zeros and infinities.
+double atan2Double(double y, double x) {
+  const double ay = std::fabs(y), ax = std::fabs(x);
+  double a;
+  if (ay == 0) {
+    a = std::signbit(x) ? kPi : 0.0;
+  } else if (ax == 0) {
+    a = kHalfPi;
+  } else if (std::isinf(ay) || std::isinf(ax)) {
+    a = std::isinf(ay) && std::isinf(ax) ? kQuarterPi : std::isinf(ay) ? kHalfPi : 0.0;
+    if (std::signbit(x)) a = kPi - a;
+  } else {
+    a = atanPositive(ay / ax);
+    if (std::signbit(x)) a = kPi - a;
+  }
+  return std::signbit(y) ? -a : a;
+}
+
+}  // namespace
+
+float sin(float radians) {
+  if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
+  if (radians == 0) return radians;  // keeps the sign of a zero
+  return static_cast<float>(sinCos(radians, false));
+}
+
+float cos(float radians) {
+  if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(sinCos(radians, true));
+}
+
+float atan2(float y, float x) {
+  if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(atan2Double(y, x));
+}
+
+float asin(float x) {
+  if (!(x >= -1.0f && x <= 1.0f)) return std::numeric_limits<float>::quiet_NaN();
+  const double d = x;
+  return static_cast<float>(atan2Double(d, std::sqrt((1.0 - d) * (1.0 + d))));
+}
+
+float acos(float x) {
+  if (!(x >= -1.0f && x <= 1.0f)) return std::numeric_limits<float>::quiet_NaN();
+  const double d = x;
+  return static_cast<float>(atan2Double(std::sqrt((1.0 - d) * (1.0 + d)), d));
+}
+
+}  // namespace engine::portable
