@@ -7,8 +7,8 @@ import {
 } from './campus_layout.mjs';
 import {
   uid, resetIds, look, prop, marking, tree, doller, doller2, item, victim, student, worldLabel, building, unlockPad,
-  ui, image, label, onClick,
 } from './campus_parts.mjs';
+import { hud } from './campus_hud.mjs';
 
 const ZONES = [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13];
 // The pad anchor of zone 2 carries the player controller's spelling of its field.
@@ -451,8 +451,8 @@ function cameras(b) {
     position: [0, dy * Math.cos(tilt) + dz * Math.sin(tilt), -dy * Math.sin(tilt) + dz * Math.cos(tilt)], euler: [-46.4, 0, 0],
     components: look('arrow', '#ffd43b', [0.7, 0.1, 1.1], [0, 0, 1.5]),
   });
-  // A high view over the plaza and the first rooms.
-  b.obj({ id: 'transaction_view', name: 'TransactionView', position: [-9, 26, -20], euler: [48, 0, 0] });
+  // The overview: high over the middle of the campus, looking steeply down on every room.
+  b.obj({ id: 'transaction_view', name: 'TransactionView', position: [-9.5, 70, 10], euler: [70, 0, 0] });
   // An overview camera, kept for the editor's sake and never shown by the game.
   b.obj({ id: 'cam2', name: 'Cam2', active: false, position: [-9.5, 70, -30], euler: [60, 0, 0], components: { Camera: { fieldOfView: 60, priority: 5, near: 0.1, far: 400 } } });
   // The purchase view rides on CameraPosition, which the upkeep moves under the area of the
@@ -500,121 +500,6 @@ function crowdAndShop(b) {
   // Clouds that drift north over the campus, one after another, and lean with the finger.
   [[-9, -40], [12, -150], [-30, -260], [0, -370], [-20, -480]].forEach(([cx, cz], i) =>
     b.obj({ id: `cloud${i + 1}`, name: 'Cloud', position: [cx, 24 + (i % 2) * 3, cz], components: { ...look('sphere', '#ffffff', [9, 2.5, 5]), Movement: {} } }));
-}
-
-// ---- heads-up display ----
-
-function hud(b) {
-  b.obj({ id: 'hud', name: 'HUD', components: { Canvas: { referenceWidth: 1080 } } });
-
-  // The joystick takes presses over the lower part of the screen; everything else draws on top.
-  ui(b, 'joystick', 'JoystickArea', 'hud', { size: [1080, 760], anchor: [0.5, 0], pos: [0, 380] }, {
-    Joystick: { circle: '@joystick_circle', dot: '@joystick_dot', maxRadius: 110, speedKoef: 0.01, showJoystick: true },
-  });
-  ui(b, 'joystick_circle', 'JoystickCircle', 'joystick', { size: [260, 260], raycast: false }, image('joystick_circle', '#ffffff'));
-  ui(b, 'joystick_dot', 'JoystickDot', 'joystick_circle', { size: [110, 110], raycast: false }, image('joystick_dot', '#ffffff'));
-
-  // Top bar: money and instruments held.
-  ui(b, 'top_bar', 'TopBar', 'hud', { size: [1080, 180], anchor: [0.5, 1], pos: [0, -90], raycast: false }, image('top_bar', '#1f2a44'));
-  ui(b, 'hud_money_icon', 'MoneyIcon', 'top_bar', { size: [100, 100], anchor: [0, 0.5], pos: [90, 0], raycast: false }, image('icon_money'));
-  ui(b, 'hud_money_text', 'DollerText', 'top_bar', { size: [320, 100], anchor: [0, 0.5], pos: [320, 0], raycast: false }, label('0', 64, '#ffffff', 'left'));
-  ui(b, 'hud_instrument_icon', 'InstrumentIcon', 'top_bar', { size: [100, 100], anchor: [0.5, 0.5], pos: [90, 0], raycast: false }, image('icon_instrument'));
-  ui(b, 'hud_instrument_text', 'InstrumentText', 'top_bar', { size: [320, 100], anchor: [0.5, 0.5], pos: [320, 0], raycast: false }, label('0', 64, '#ffffff', 'left'));
-
-  // The three tasks under the top bar: counter and target side by side, a tick when done.
-  ui(b, 'tasks', 'Tasks', 'hud', { size: [620, 270], anchor: [0, 1], pos: [330, -330], raycast: false }, image('panel_tasks', '#1f2a44'));
-  const tasks = [
-    ['wallet', 'Wallet', 'WalletTargetText', 'WalletTargetText1', 'TaskWalletDone', '/ 40 Wallets'],
-    ['watch', 'Watch', 'WatchTargerText', 'WatchTargerText1', 'TaskWatchDone', '/ 40 Watchs'],
-    ['mobile', 'Mobile', 'MobileTargetText', 'MobileTargetText1', 'TaskMobileDone', '/ 20 Mobiles'],
-  ];
-  tasks.forEach(([key, name, countName, targetName, doneName, targetText], i) => {
-    const row = ui(b, `task_${key}`, `Task${name}`, 'tasks', { size: [600, 80], anchor: [0.5, 1], pos: [0, -50 - 85 * i], raycast: false });
-    ui(b, `task_${key}_icon`, `${name}Icon`, row, { size: [60, 60], anchor: [0, 0.5], pos: [40, 0], raycast: false }, image(`icon_${key}`));
-    ui(b, `task_${key}_count`, countName, row, { size: [200, 60], anchor: [0, 0.5], pos: [180, 0], raycast: false }, label('Collect  0', 34, '#ffffff', 'left'));
-    ui(b, `task_${key}_target`, targetName, row, { size: [230, 60], anchor: [0, 0.5], pos: [400, 0], raycast: false }, label(targetText, 34, '#ffe28a', 'left'));
-    ui(b, `task_${key}_done`, doneName, row, { size: [52, 52], anchor: [1, 0.5], pos: [-32, 0], raycast: false }, image('icon_check'), { active: false });
-  });
-
-  // The speed-up and bodyguard buttons on the right under the top bar.
-  ui(b, 'speed_button', 'SpeedUpBtn', 'hud', { size: [220, 130], anchor: [1, 1], pos: [-130, -300] }, {
-    ...image('btn_speed', '#2d9cdb'), Button: { interactable: true, onClick: null },
-    SpeedUpBtn: { speedButton_Txt: '@speed_price.TextLabel', speed_btn_value: 100 },
-  });
-  ui(b, 'speed_title', 'SpeedTitle', 'speed_button', { size: [200, 50], pos: [0, 26], raycast: false }, label('SPEED UP', 32));
-  ui(b, 'speed_price', 'speedButton_Txt', 'speed_button', { size: [200, 56], pos: [0, -26], raycast: false }, label('$100', 42, '#ffe28a'));
-  ui(b, 'bodyguard_button', 'BodyguardBtn', 'hud', { size: [220, 130], anchor: [1, 1], pos: [-130, -450] }, {
-    ...image('btn_bodyguard', '#6c5ce7'), Button: { interactable: true, onClick: null },
-    extraPlayer: { bodyguard_Button_Txt: '@bodyguard_price.TextLabel', bodyguard_btn_value: 300, BodyGuard: '@bodyguard' },
-  });
-  ui(b, 'bodyguard_title', 'BodyguardTitle', 'bodyguard_button', { size: [200, 50], pos: [0, 26], raycast: false }, label('BODYGUARD', 32));
-  ui(b, 'bodyguard_price', 'bodyguard_Button_Txt', 'bodyguard_button', { size: [200, 56], pos: [0, -26], raycast: false }, label('$300', 42, '#ffe28a'));
-
-  // The prank panel over the joystick area. Buttons rest at scale 2 (their pulse ends there).
-  // The wedgie and pants-pull buttons carry a lock until bought in the upgrade shop; the lock
-  // takes the taps meant for the button under it. A student in contact gets the crossed-out
-  // button on top of the pants pull.
-  ui(b, 'option_panel', 'OptionPanel', 'hud', { size: [1040, 270], anchor: [0.5, 0], pos: [0, 900] }, image('panel_pranks', '#1f2a44'), { active: false });
-  const pc = '@player.PlayerController';
-  const pranks = [
-    ['btn_slap', 'Slap_BTN', -390, 'btn_slap', '#ff6b6b', 'SlapAnimation', 'Slap'],
-    ['btn_kick', 'Kick_BTN', -130, 'btn_kick', '#ffa94d', 'KickAnimation', 'Kick'],
-    ['btn_wedgie', 'Wedgie_BTN', 130, 'btn_wedgie', '#b197fc', 'wedgieAnimation', 'Wedgie'],
-    ['btn_pants', 'Pant_Pull_BTN', 390, 'btn_pants', '#f783ac', 'pantsAnimation', 'Pants Pull'],
-  ];
-  for (const [id, name, x, sprite, color, op, text] of pranks) {
-    ui(b, id, name, 'option_panel', { size: [85, 85], pos: [x, 25] }, { ...image(sprite, color), ...onClick(pc, op) }, { scale: 2 });
-    ui(b, `${id}_label`, `${text.replace(/ /g, '')}Label`, 'option_panel', { size: [240, 44], pos: [x, -108], raycast: false }, label(text, 34));
-  }
-  for (const [id, name, parent, price] of [['wedgie_lock', 'LockedIcon', 'btn_wedgie', 300], ['pants_lock', 'Pant_LockedIcon', 'btn_pants', 500]]) {
-    ui(b, id, name, parent, { size: [85, 85] }, image('lock_overlay', '#343a40'));
-    ui(b, `${id}_symbol`, `${name}Symbol`, id, { size: [40, 40], pos: [0, 10], raycast: false }, image('icon_lock'));
-    ui(b, `${id}_price`, `${name}Price`, id, { size: [85, 24], pos: [0, -28], raycast: false }, label(`$${price}`, 18, '#ffe28a'));
-  }
-  ui(b, 'btn_crossed', 'Crossed_BTN', 'option_panel', { size: [85, 85], pos: [390, 25] }, image('btn_crossed', '#868e96'), { active: false, scale: 2 });
-
-  // Above the first panel, so both work when a student stands by the urin kick's target.
-  ui(b, 'option_panel2', 'OptionPanel2', 'hud', { size: [420, 270], anchor: [0.5, 0], pos: [0, 1190] }, image('panel_pranks', '#1f2a44'), { active: false });
-  ui(b, 'btn_urin_kick', 'Urin_Kick_BTN', 'option_panel2', { size: [85, 85], pos: [0, 25] }, { ...image('btn_urin_kick', '#63e6be'), ...onClick(pc, 'UrinKick') }, { scale: 2 });
-  ui(b, 'btn_urin_kick_label', 'UrinKickLabel', 'option_panel2', { size: [300, 44], pos: [0, -108], raycast: false }, label('Kick!', 34));
-
-  // The upgrade shop, opened by standing at the kiosk; it sits just above the prank panel
-  // whatever the screen's height. A lock button is the buy button: it goes once its upgrade
-  // is bought, so nothing can be bought twice.
-  ui(b, 'upgrade_panel', 'UpgradePanel', 'hud', { size: [920, 600], anchor: [0.5, 0], pos: [0, 1350] }, image('panel', '#24304f'), { active: false });
-  ui(b, 'upgrade_title', 'UpgradeTitle', 'upgrade_panel', { size: [700, 80], anchor: [0.5, 1], pos: [0, -64], raycast: false }, label('UPGRADE SHOP', 56));
-  ui(b, 'upgrade_close', 'UpgradeCloseBtn', 'upgrade_panel', { size: [96, 96], anchor: [1, 1], pos: [-64, -64] }, {
-    ...image('btn_close', '#e03131'), ...onClick('@game_manager.GameManager', 'ColseUpdardePanel'),
-  });
-  const rows = [
-    ['wedgie', 'Wedgie', 50, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
-    ['pants', 'Pants Pull', -150, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
-  ];
-  for (const [key, title, y, sprite, color, op, priceName, buyName, price] of rows) {
-    const row = ui(b, `upgrade_${key}_row`, `${title.replace(/ /g, '')}Row`, 'upgrade_panel', { size: [860, 190], pos: [0, y], raycast: false }, image('row', '#2f3d63'));
-    ui(b, `upgrade_${key}_icon`, `${title.replace(/ /g, '')}Icon`, row, { size: [130, 130], anchor: [0, 0.5], pos: [100, 0], raycast: false }, image(sprite, color));
-    ui(b, `upgrade_${key}_name`, `${title.replace(/ /g, '')}Name`, row, { size: [280, 60], anchor: [0, 0.5], pos: [340, 30], raycast: false }, label(title, 44, '#ffffff', 'left'));
-    ui(b, `upgrade_${key}_price`, priceName, row, { size: [280, 60], anchor: [0, 0.5], pos: [340, -30], raycast: false }, label(price, 44, '#ffe28a', 'left'));
-    ui(b, `upgrade_${key}_buy`, buyName, row, { size: [210, 110], anchor: [1, 0.5], pos: [-135, 0] }, {
-      ...image('btn_buy', '#37b24d'), ...onClick('@upgrade_manager.UpgradeManager', op),
-    });
-    ui(b, `upgrade_${key}_buy_label`, `${title.replace(/ /g, '')}BuyLabel`, `upgrade_${key}_buy`, { size: [200, 60], raycast: false }, label('BUY', 44));
-  }
-  ui(b, 'upgrade_hint', 'UpgradeHint', 'upgrade_panel', { size: [860, 50], anchor: [0.5, 0], pos: [0, 40], raycast: false }, label('Bought pranks unlock on the prank panel', 30, '#ced4da'));
-
-  // The task panel, opened by standing at the notice board.
-  ui(b, 'task_panel', 'TaskPanel', 'hud', { size: [920, 560], anchor: [0.5, 0], pos: [0, 1330] }, image('panel', '#24304f'), { active: false });
-  ui(b, 'task_panel_title', 'TaskPanelTitle', 'task_panel', { size: [700, 80], anchor: [0.5, 1], pos: [0, -64], raycast: false }, label('CAMPUS TASKS', 56));
-  const lines = [
-    ['icon_wallet', 'Find lost wallets'],
-    ['icon_watch', 'Find lost watches'],
-    ['icon_mobile', 'Find lost mobiles'],
-  ];
-  lines.forEach(([sprite, text], i) => {
-    ui(b, `task_panel_icon${i}`, `TaskPanelIcon${i + 1}`, 'task_panel', { size: [70, 70], anchor: [0, 0.5], pos: [120, 90 - 95 * i], raycast: false }, image(sprite));
-    ui(b, `task_panel_line${i}`, `TaskPanelLine${i + 1}`, 'task_panel', { size: [640, 70], anchor: [0, 0.5], pos: [500, 90 - 95 * i], raycast: false }, label(text, 40, '#ffffff', 'left'));
-  });
-  ui(b, 'task_panel_hint', 'TaskPanelHint', 'task_panel', { size: [860, 50], anchor: [0.5, 0], pos: [0, 48], raycast: false }, label('Walk over them anywhere on the campus; the counts show under the money', 28, '#ced4da'));
 }
 
 // ---- templates: copied by the game, never live themselves ----

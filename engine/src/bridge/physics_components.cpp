@@ -130,9 +130,11 @@ void PhysicsBridge::step(float dt) {
   }
   events_.clear();
   physics_->step(dt, events_);
-  // Dynamic bodies' positions out, shifted by their collider's place on the object.
-  for (Collider* c : colliders_) {
-    physics::ProxyId id = *c->proxy_;
+  // Dynamic bodies' positions out, for the ones the step moved.
+  for (physics::ProxyId id : physics_->movedBodies()) {
+    auto it = byProxy_.find(id);
+    if (it == byProxy_.end()) continue;
+    Collider* c = it->second;
     if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);

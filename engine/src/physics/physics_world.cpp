@@ -38,7 +38,16 @@ constexpr float kStaticCell = 4.0f;
 constexpr float kMovingCell = 2.0f;
 constexpr std::int64_t kStaticMaxCells = 256;
 constexpr std::int64_t kMovingMaxCells = 64;
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// A moving proxy's pairs are found within its bounds widened by this much, and kept until
+// it leaves them: walking characters cover that in several steps.
+constexpr float kFatMargin = 0.3f;
+// Below this many box tests, proxies whose pairs are found again are checked against every
+// moving proxy rather than through a grid.
+constexpr std::size_t kBruteForceWork = 4096;
+// A dynamic body at rest (no velocity, and moved less than this in a step) for this many
+// steps in a row sleeps.
+constexpr float kSleepDrift = 1e-4f;
+constexpr std::uint8_t kStepsToSleep = 8;
 
 bool finite(float v) { return std::isfinite(v); }
 bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
@@ -80,6 +89,18 @@ void checkBody(BodyType b, const char* op) {
 
 Aabb widened(const Aabb& b, float m) { return {b.min - Vec3{m, m, m}, b.max + Vec3{m, m, m}}; }
 
+bool overlaps(const Aabb& a, const Aabb& b) {
+  return (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) & (b.min.z <= a.max.z) &
+         (a.min.y <= b.max.y) & (b.min.y <= a.max.y);
+}
+
+bool inside(const Aabb& inner, const Aabb& outer) {
+  return (outer.min.x <= inner.min.x) & (outer.min.y <= inner.min.y) & (outer.min.z <= inner.min.z) &
+         (inner.max.x <= outer.max.x) & (inner.max.y <= outer.max.y) & (inner.max.z <= outer.max.z);
+}
+
+bool sameRotation(Quat a, Quat b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // Removes the part of velocity v that runs into a surface which pushed the body along n,
 // without ever turning v sideways: a push against the motion stops the body, a glancing
 // one only slows it.
@@ -118,42 +139,39 @@ std::uint64_t pairKey(ProxyId a, ProxyId b) {
 
 struct PhysicsWorld::Impl {
   struct Proxy {
-    WorldShape shape;
-    Aabb bounds;
-    BodyType body = BodyType::None;
-    bool trigger = false;  // desc.isTrigger
-    bool enabled = true;
-    std::uint32_t seen = 0;  // the last static query that visited this proxy
-    ProxyId id = 0;          // 0: a free slot
+    detail::Placement placed;  // shape, bounds, and what a move under the same rotation needs
+    Aabb fat;                  // a moving proxy's bounds, widened when its pairs were last found
     Vec3 position{};
     Vec3 velocity{};
+    Vec3 moved{};              // during a step: how far pushes have moved it
+    Vec3 stepStart{};          // during a step: where it was before it
+    std::uint64_t movedAt = 0; // the clock when its shape last changed
+    std::uint32_t seen = 0;    // the last query that visited this proxy
+    ProxyId id = 0;            // 0: a free slot
+    BodyType body = BodyType::None;
+    bool trigger = false;      // desc.isTrigger
+    bool enabled = true;
+    bool asleep = false;       // a dynamic body at rest, left alone until something stirs it
+    bool repair = false;       // during a step: its pairs are found again
+    std::uint8_t stillSteps = 0;
     ColliderDesc desc;
     Quat rotation{};
     Vec3 scale{1, 1, 1};
+    const WorldShape& shape() const { return placed.shape; }
   };
 
-  // A kinematic or dynamic proxy during a step. The step copies the bodies into a dense
-  // array in grid order, so bodies that touch sit near each other in memory, works on
-  // that, and writes the dynamic ones back at the end.
-  struct alignas(64) Body {
-    WorldShape shape;
-    Vec3 velocity{};
-    Vec3 moved{};               // displacement during this step
-    std::uint32_t movedAt = 0;  // the pass in which it last moved
-    std::uint32_t slot = 0;
-    ProxyId id = 0;
-    BodyType type = BodyType::None;
-    bool trigger = false;
-  };
-
+  // A candidate pair: two proxies whose widened bounds overlap, at least one of them moving,
+  // that could give reports. Kept from step to step while both stay inside their widened
+  // bounds.
   struct Pair {
-    std::uint32_t a;  // a body
-    std::uint32_t b;  // a body, or the slot of a static proxy if onStatic
+    std::uint64_t key;  // pairKey of the two ids; pairs are kept in this order
+    std::uint32_t a;    // a moving proxy (the one with the lower id if both move)
+    std::uint32_t b;
     PairKind kind;
     bool onStatic;
-    // The distance found in pass evaluatedAt; still valid while neither side has
-    // moved since.
-    std::uint32_t evaluatedAt = 0;
+    // The distance found when the clock read evaluatedAt; still valid while neither side
+    // has moved since.
+    std::uint64_t evaluatedAt = 0;
     float distance = 0;
   };
   struct Contact {
@@ -170,17 +188,23 @@ struct PhysicsWorld::Impl {
 
   SpatialGrid staticGrid{kStaticCell, kStaticMaxCells};
   SpatialGrid movingGrid{kMovingCell, kMovingMaxCells};
-  bool staticsDirty = true;
+  bool listsDirty = true;    // which proxies are static and which move
+  bool staticsDirty = true;  // the static grid
+  bool wakeAll = false;
+  float lastDt = -1;
   std::uint32_t stamp = 0;
-  std::uint32_t pass = 0;  // counts integration and solver passes within a step
+  // Counts changes of shapes and evaluations of pairs; it only grows, within and across steps.
+  std::uint64_t clock = 1;
+  std::uint64_t lastStepEnd = 0;
 
-  // Per-step scratch, kept between steps for its capacity.
-  std::vector<std::uint32_t> statics, moving;
-  std::vector<Body> bodies;
-  std::vector<std::uint32_t> bodyOfSlot;  // index into bodies, or kNone
+  std::vector<std::uint32_t> statics, moving;  // enabled proxies by kind, in slot order
   std::vector<Pair> pairs;
-  std::vector<std::uint32_t> solidPairs;
-  std::vector<Contact> previous, current, sorting;
+  std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
+  std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
+  std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
+  std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
+  std::vector<Contact> previous, current;
+  std::vector<ProxyId> movedBodies;
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
@@ -190,25 +214,43 @@ struct PhysicsWorld::Impl {
   Proxy& get(ProxyId id, const char* op) { return proxies[slotOf(id, op)]; }
   const Proxy& get(ProxyId id, const char* op) const { return proxies[slotOf(id, op)]; }
 
-  // Places p's shape at a pose; on failure p is left as it was.
-  static void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale,
-                    const char* op) {
-    WorldShape s = detail::placeShape(desc, position, rotation, scale);
-    Aabb b = detail::boundsOf(s);
-    if (!finite(b.min) || !finite(b.max))
+  // Places p's shape at a pose; on failure p is left as it was. A pose that keeps the
+  // rotation and scale only moves the shape, which gives the same bits as placing it anew.
+  void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, bool sameShape,
+             const char* op) {
+    detail::Placement placed = p.placed;
+    if (sameShape && sameRotation(p.rotation, rotation) && p.scale == scale) {
+      detail::moveTo(placed, position);
+    } else {
+      placed = detail::place(desc, position, rotation, scale);
+    }
+    if (!finite(placed.bounds.min) || !finite(placed.bounds.max))
       fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
-    p.shape = s;
-    p.bounds = b;
+    p.placed = placed;
     p.desc = desc;
     p.trigger = desc.isTrigger;
     p.position = position;
     p.rotation = rotation;
     p.scale = scale;
+    p.movedAt = ++clock;
+    p.asleep = false;
+    p.stillSteps = 0;
   }
 
-  // Changes to static colliders rebuild their grid at the next step.
+  // A static collider changed: its grid is rebuilt at the next step, and bodies resting on
+  // it wake up.
   void touched(const Proxy& p) {
-    if (p.body == BodyType::None) staticsDirty = true;
+    if (p.body == BodyType::None) {
+      staticsDirty = true;
+      listsDirty = true;
+      wakeAll = true;
+    }
+  }
+  // Proxies came or went, or changed kind: the lists and every pair are built again, and
+  // bodies that rested on one that went wake up.
+  void regrouped() {
+    listsDirty = true;
+    wakeAll = true;
   }
 
   void forgetContacts(ProxyId id) {
@@ -217,16 +259,18 @@ struct PhysicsWorld::Impl {
     });
   }
 
-  void move(Body& b, Vec3 d) const {
-    detail::translate(b.shape, d);
+  bool dynamicAwake(const Proxy& p) const { return p.body == BodyType::Dynamic && !p.asleep; }
+
+  void move(Proxy& b, Vec3 d) {
+    detail::translate(b.placed.shape, d);
     b.moved += d;
-    b.movedAt = pass;
+    b.movedAt = clock;
   }
 
   // Pushes a dynamic body out by depth along n. A surface it can stand on lifts it
   // straight up instead, so that a body resting on an edge or a slope does not creep
   // sideways step after step.
-  void push(Body& b, Vec3 n, float depth) const {
+  void push(Proxy& b, Vec3 n, float depth) {
     if (n.y >= kSupportCosine) {
       move(b, {0, depth / n.y, 0});
     } else {
@@ -235,12 +279,16 @@ struct PhysicsWorld::Impl {
     absorb(b.velocity, n);
   }
 
-  const WorldShape& shapeB(const Pair& pr) const {
-    return pr.onStatic ? proxies[pr.b].shape : bodies[pr.b].shape;
-  }
-  ProxyId idB(const Pair& pr) const { return pr.onStatic ? proxies[pr.b].id : bodies[pr.b].id; }
   bool stillValid(const Pair& pr) const {
-    return pr.evaluatedAt > bodies[pr.a].movedAt && (pr.onStatic || pr.evaluatedAt > bodies[pr.b].movedAt);
+    return pr.evaluatedAt > proxies[pr.a].movedAt && pr.evaluatedAt > proxies[pr.b].movedAt;
+  }
+  // Whether a candidate is close enough to be looked at this step: bounds within the pairing
+  // margin of each other.
+  bool isNear(const Pair& pr) const {
+    const Proxy& a = proxies[pr.a];
+    const Proxy& b = proxies[pr.b];
+    if (pr.onStatic) return overlaps(widened(a.placed.bounds, kPairMargin), b.placed.bounds);
+    return overlaps(widened(a.placed.bounds, kPairMargin / 2), widened(b.placed.bounds, kPairMargin / 2));
   }
 
   std::uint32_t nextStamp() {
@@ -252,115 +300,171 @@ struct PhysicsWorld::Impl {
   }
 
   void step(float dt, std::vector<ContactEvent>& out);
-  void collect(float dt);
-  void gather();
-  void findPairs();
+  void listProxies();
+  void integrate(float dt, bool everyone);
+  void findPairs(bool everyone);
+  void addMovingPair(std::uint32_t s, std::uint32_t t);
+  void addStaticPairs(std::uint32_t s);
+  void wakeTouched();
+  void selectPairs();
   void depenetrate();
   float holdOnGround();
   void report(std::vector<ContactEvent>& out);
-  void scatter();
-  void sortContacts();
+  void finish();
 };
 
-// Sorts this step's contacts by key. A crowd has thousands, so this is a stable radix
-// sort on bytes, skipping the bytes that no two keys differ in (ids are far below 2^32).
-void PhysicsWorld::Impl::sortContacts() {
-  if (current.size() < 64) {
-    std::sort(current.begin(), current.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
-    return;
+// Lists the enabled proxies: statics and the moving ones.
+void PhysicsWorld::Impl::listProxies() {
+  statics.clear();
+  moving.clear();
+  for (std::uint32_t s = 0; s < proxies.size(); ++s) {
+    const Proxy& p = proxies[s];
+    if (p.id == 0 || !p.enabled) continue;
+    (p.body == BodyType::None ? statics : moving).push_back(s);
   }
-  std::uint64_t any = 0, all = ~std::uint64_t{0};
-  for (const Contact& c : current) {
-    any |= c.key;
-    all &= c.key;
-  }
-  const std::uint64_t varying = any ^ all;
-  sorting.resize(current.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    if (((varying >> shift) & 0xFF) == 0) continue;
-    std::array<std::uint32_t, 257> start{};
-    for (const Contact& c : current) ++start[((c.key >> shift) & 0xFF) + 1];
-    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (const Contact& c : current) sorting[start[(c.key >> shift) & 0xFF]++] = c;
-    std::swap(current, sorting);
-  }
+  listsDirty = false;
 }
 
-// Lists the enabled proxies, moves dynamic ones by gravity and re-indexes changed statics.
-void PhysicsWorld::Impl::collect(float dt) {
-  moving.clear();
-  if (staticsDirty) statics.clear();
-  for (std::uint32_t s = 0; s < proxies.size(); ++s) {
+// Dynamic bodies that are awake fall; moving proxies that left their widened bounds are
+// marked for pairing again (all of them when everyone is).
+void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
+  awake.clear();
+  repaired.clear();
+  for (std::uint32_t s : moving) {
     Proxy& p = proxies[s];
-    if (p.id == 0 || !p.enabled) continue;
-    if (p.body == BodyType::None) {
-      if (staticsDirty) statics.push_back(s);
-      continue;
+    if (wakeAll) {
+      p.asleep = false;
+      p.stillSteps = 0;
     }
-    moving.push_back(s);
-    if (p.body == BodyType::Dynamic) {
+    p.moved = {};
+    p.stepStart = p.position;
+    if (dynamicAwake(p)) {
+      awake.push_back(s);
       p.velocity += gravity * dt;
       Vec3 d = p.velocity * dt;
       p.position += d;
-      detail::translate(p.shape, d);
-      p.bounds.min += d;
-      p.bounds.max += d;
+      detail::translate(p.placed.shape, d);
+      p.placed.bounds.min += d;
+      p.placed.bounds.max += d;
+      p.movedAt = clock;
+    }
+    p.repair = everyone || !inside(widened(p.placed.bounds, kPairMargin), p.fat);
+    if (p.repair) {
+      p.fat = widened(p.placed.bounds, kFatMargin);
+      repaired.push_back(s);
     }
   }
-  if (staticsDirty) {
-    staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].bounds; });
-    staticsDirty = false;
-  }
+  wakeAll = false;
 }
 
-void PhysicsWorld::Impl::gather() {
-  // Each box is widened by half the margin, so two boxes meet within the margin.
-  movingGrid.build(moving, [this](std::uint32_t s) { return widened(proxies[s].bounds, kPairMargin / 2); });
-  bodies.clear();
-  bodyOfSlot.assign(proxies.size(), kNone);
-  movingGrid.forEachEntry([this](std::uint32_t s) {
-    if (bodyOfSlot[s] != kNone) return;
-    bodyOfSlot[s] = static_cast<std::uint32_t>(bodies.size());
-    const Proxy& p = proxies[s];
-    Body b;
-    b.shape = p.shape;
-    b.velocity = p.velocity;
-    b.movedAt = p.body == BodyType::Dynamic ? pass : 0;  // gravity moved it
-    b.slot = s;
-    b.id = p.id;
-    b.type = p.body;
-    b.trigger = p.trigger;
-    bodies.push_back(b);
-  });
-}
-
-void PhysicsWorld::Impl::findPairs() {
-  pairs.clear();
+void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t) {
+  const Proxy& x = proxies[s];
+  const Proxy& y = proxies[t];
   PairKind kind;
-  movingGrid.forEachOverlappingPair([&](std::uint32_t s, std::uint32_t t) {
-    const std::uint32_t a = bodyOfSlot[s], b = bodyOfSlot[t];
-    const Body& x = bodies[a];
-    const Body& y = bodies[b];
-    if (qualifies(x.trigger, x.type, y.trigger, y.type, kind)) pairs.push_back({a, b, kind, false});
+  if (!qualifies(x.trigger, x.body, y.trigger, y.body, kind)) return;
+  if (y.id < x.id) std::swap(s, t);
+  pairs.push_back({pairKey(x.id, y.id), s, t, kind, false});
+}
+
+void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
+  const Proxy& x = proxies[s];
+  const std::uint32_t mark = nextStamp();
+  PairKind kind;
+  staticGrid.query(x.fat, [&](std::uint32_t t) {
+    Proxy& y = proxies[t];
+    if (y.seen == mark) return;
+    y.seen = mark;
+    if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), s, t, kind, true});
   });
-  for (std::uint32_t a = 0; a < bodies.size(); ++a) {
-    const Body& x = bodies[a];
-    const std::uint32_t mark = nextStamp();
-    staticGrid.query(widened(detail::boundsOf(x.shape), kPairMargin), [&](std::uint32_t t) {
-      Proxy& y = proxies[t];
-      if (y.seen == mark) return;
-      y.seen = mark;
-      if (qualifies(x.trigger, x.type, y.trigger, BodyType::None, kind)) pairs.push_back({a, t, kind, true});
-    });
+}
+
+// Candidate pairs: found anew for every moving proxy after a change of the lists or of the
+// statics, otherwise only for those that left their widened bounds.
+void PhysicsWorld::Impl::findPairs(bool everyone) {
+  auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
+  if (everyone) {
+    pairs.clear();
+    movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
+    movingGrid.forEachOverlappingPair([this](std::uint32_t s, std::uint32_t t) { addMovingPair(s, t); });
+    for (std::uint32_t s : moving) addStaticPairs(s);
+    std::sort(pairs.begin(), pairs.end(), byKey);
+    return;
   }
+  if (repaired.empty()) return;
+  std::erase_if(pairs, [this](const Pair& pr) { return proxies[pr.a].repair || proxies[pr.b].repair; });
+  const std::size_t kept = pairs.size();
+  // A pair of two repaired proxies is added once, from the one in the lower slot.
+  auto pairWith = [this](std::uint32_t r, std::uint32_t t) {
+    if (t == r || (proxies[t].repair && t < r)) return;
+    if (overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
+  };
+  if (repaired.size() * moving.size() <= kBruteForceWork) {
+    for (std::uint32_t r : repaired)
+      for (std::uint32_t t : moving) pairWith(r, t);
+  } else {
+    movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
+    for (std::uint32_t r : repaired) {
+      const std::uint32_t mark = nextStamp();
+      movingGrid.query(proxies[r].fat, [&](std::uint32_t t) {
+        if (proxies[t].seen == mark) return;
+        proxies[t].seen = mark;
+        pairWith(r, t);
+      });
+    }
+  }
+  for (std::uint32_t r : repaired) addStaticPairs(r);
+  std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
+  std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
+}
+
+// A sleeping body near a solid that moves this step wakes up, and so does one near a body
+// that woke, so a pile wakes from where it was touched.
+void PhysicsWorld::Impl::wakeTouched() {
+  for (bool woke = true; woke;) {
+    woke = false;
+    for (const Pair& pr : pairs) {
+      if (pr.kind != PairKind::Solid || pr.onStatic) continue;
+      Proxy& a = proxies[pr.a];
+      Proxy& b = proxies[pr.b];
+      if (a.asleep == b.asleep) continue;
+      const std::uint32_t sleeper = a.asleep ? pr.a : pr.b;
+      const Proxy& other = a.asleep ? b : a;
+      bool stirs = other.body == BodyType::Dynamic || other.movedAt > lastStepEnd;
+      if (!stirs || !isNear(pr)) continue;
+      proxies[sleeper].asleep = false;
+      proxies[sleeper].stillSteps = 0;
+      awake.push_back(sleeper);
+      woke = true;
+    }
+  }
+}
+
+// This step's pairs: the candidates near enough, and of those the solid ones that an awake
+// body takes part in, pairs of two dynamic bodies first.
+void PhysicsWorld::Impl::selectPairs() {
+  near.clear();
+  solidPairs.clear();
+  otherSolids.clear();
+  for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+    const Pair& pr = pairs[k];
+    if (!isNear(pr)) continue;
+    near.push_back(k);
+    if (pr.kind != PairKind::Solid) continue;
+    const Proxy& a = proxies[pr.a];
+    const Proxy& b = proxies[pr.b];
+    if (!dynamicAwake(a) && !dynamicAwake(b)) continue;
+    (a.body == BodyType::Dynamic && b.body == BodyType::Dynamic ? solidPairs : otherSolids).push_back(k);
+  }
+  firstOther = solidPairs.size();
+  solidPairs.insert(solidPairs.end(), otherSolids.begin(), otherSolids.end());
 }
 
 float PhysicsWorld::Impl::holdOnGround() {
   if (!ground) return 0;
   float deepest = 0;
-  for (Body& b : bodies) {
-    if (b.type != BodyType::Dynamic) continue;
-    float below = *ground - detail::lowestY(b.shape);
+  for (std::uint32_t s : awake) {
+    Proxy& b = proxies[s];
+    float below = *ground - detail::lowestY(b.shape());
     if (below > 0) {
       move(b, {0, below, 0});
       absorb(b.velocity, {0, 1, 0});
@@ -371,43 +475,32 @@ float PhysicsWorld::Impl::holdOnGround() {
 }
 
 void PhysicsWorld::Impl::depenetrate() {
-  // Pairs of dynamic bodies first, so that in each pass static and kinematic solids
+  // Pairs of dynamic bodies come first, so that in each pass static and kinematic solids
   // have the last word and bodies end up outside walls.
-  solidPairs.clear();
-  std::size_t firstOther = 0;
-  for (int bothDynamic = 1; bothDynamic >= 0; --bothDynamic) {
-    if (bothDynamic == 0) firstOther = solidPairs.size();
-    for (std::uint32_t k = 0; k < pairs.size(); ++k) {
-      const Pair& pr = pairs[k];
-      if (pr.kind != PairKind::Solid) continue;
-      bool dd = !pr.onStatic && bodies[pr.a].type == BodyType::Dynamic && bodies[pr.b].type == BodyType::Dynamic;
-      if (dd == (bothDynamic == 1)) solidPairs.push_back(k);
-    }
-  }
   holdOnGround();
   for (int iter = 0; iter < kSolverIterations; ++iter) {
-    ++pass;
+    const std::uint64_t pass = ++clock;
     float deepest = 0;
     for (std::size_t n = iter < kBodyPairIterations ? 0 : firstOther; n < solidPairs.size(); ++n) {
       Pair& pr = pairs[solidPairs[n]];
       if (stillValid(pr)) continue;  // apart when last looked at, and nothing moved since
-      Body& a = bodies[pr.a];
-      Separation sep = detail::separation(a.shape, shapeB(pr));
+      Proxy& a = proxies[pr.a];
+      Proxy& b = proxies[pr.b];
+      Separation sep = detail::separation(a.shape(), b.shape());
       pr.evaluatedAt = pass;
       pr.distance = sep.distance;
       if (sep.distance >= 0) continue;
       float depth = -sep.distance;
       deepest = std::max(deepest, depth);
-      bool da = a.type == BodyType::Dynamic;
-      Body* b = pr.onStatic ? nullptr : &bodies[pr.b];
-      bool db = b && b->type == BodyType::Dynamic;
+      bool da = a.body == BodyType::Dynamic;
+      bool db = b.body == BodyType::Dynamic;
       if (da && db) {
         push(a, -sep.normal, 0.5f * depth);
-        push(*b, sep.normal, 0.5f * depth);
+        push(b, sep.normal, 0.5f * depth);
       } else if (da) {
         push(a, -sep.normal, depth);
       } else {
-        push(*b, sep.normal, depth);
+        push(b, sep.normal, depth);
       }
     }
     if (deepest == 0) break;
@@ -417,13 +510,18 @@ void PhysicsWorld::Impl::depenetrate() {
 }
 
 void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
+  // Pairs are in key order, so this step's contacts come sorted.
   current.clear();
-  for (const Pair& pr : pairs) {
+  const std::uint64_t evaluated = ++clock;
+  for (std::uint32_t k : near) {
+    Pair& pr = pairs[k];
+    if (!stillValid(pr)) {
+      pr.distance = detail::separation(proxies[pr.a].shape(), proxies[pr.b].shape()).distance;
+      pr.evaluatedAt = evaluated;
+    }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    float distance = stillValid(pr) ? pr.distance : detail::separation(bodies[pr.a].shape, shapeB(pr)).distance;
-    if (distance <= tolerance) current.push_back({pairKey(bodies[pr.a].id, idB(pr)), pr.kind});
+    if (pr.distance <= tolerance) current.push_back({pr.key, pr.kind});
   }
-  sortContacts();
 
   auto emit = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});
@@ -454,27 +552,45 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   std::swap(previous, current);
 }
 
-void PhysicsWorld::Impl::scatter() {
-  for (const Body& b : bodies) {
-    if (b.type != BodyType::Dynamic) continue;
-    Proxy& p = proxies[b.slot];
-    p.shape = b.shape;
-    p.position += b.moved;
-    p.bounds.min += b.moved;
-    p.bounds.max += b.moved;
-    p.velocity = b.velocity;
+// Bodies' positions and bounds follow their pushes; bodies that have stood still for a
+// while go to sleep.
+void PhysicsWorld::Impl::finish() {
+  movedBodies.clear();
+  for (std::uint32_t s : awake) {
+    Proxy& p = proxies[s];
+    p.position += p.moved;
+    p.placed.bounds.min += p.moved;
+    p.placed.bounds.max += p.moved;
+    const Vec3 drift = p.position - p.stepStart;
+    if (p.velocity == Vec3{} && dot(drift, drift) <= kSleepDrift * kSleepDrift) {
+      if (++p.stillSteps >= kStepsToSleep) p.asleep = true;
+    } else {
+      p.stillSteps = 0;
+    }
+    if (!(p.position == p.stepStart)) movedBodies.push_back(p.id);
   }
+  lastStepEnd = clock;
 }
 
 void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   if (!finite(dt) || dt < 0) fail("step", "dt must be finite and >= 0, got " + describe(dt));
-  pass = 1;
-  collect(dt);
-  gather();
-  findPairs();
+  // Resting bodies were found at rest with another step length.
+  if (dt != lastDt) wakeAll = true;
+  lastDt = dt;
+  const bool everyone = listsDirty || staticsDirty;
+  if (listsDirty) listProxies();
+  if (staticsDirty) {
+    staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
+    staticsDirty = false;
+  }
+  ++clock;
+  integrate(dt, everyone);
+  findPairs(everyone);
+  wakeTouched();
+  selectPairs();
   depenetrate();
   report(out);
-  scatter();
+  finish();
 }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -490,7 +606,7 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   Impl::Proxy p;
   p.id = w.nextId;
   p.body = body;
-  Impl::place(p, desc, {}, Quat{}, Vec3::one(), "add");
+  w.place(p, desc, {}, Quat{}, Vec3::one(), false, "add");
   std::uint32_t slot;
   if (!w.freeSlots.empty()) {
     slot = w.freeSlots.back();
@@ -503,6 +619,7 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   w.slotById.insert(p.id, slot);
   ++w.nextId;
   w.touched(p);
+  w.listsDirty = true;
   return p.id;
 }
 
@@ -510,6 +627,7 @@ void PhysicsWorld::remove(ProxyId id) {
   Impl& w = *impl_;
   std::uint32_t slot = w.slotOf(id, "remove");
   w.touched(w.proxies[slot]);
+  w.regrouped();
   w.forgetContacts(id);
   w.proxies[slot] = Impl::Proxy{};
   w.freeSlots.push_back(slot);
@@ -523,8 +641,10 @@ std::size_t PhysicsWorld::size() const { return impl_->slotById.size(); }
 void PhysicsWorld::setDesc(ProxyId id, const ColliderDesc& desc) {
   checkDesc(desc, "setDesc");
   Impl::Proxy& p = impl_->get(id, "setDesc");
-  Impl::place(p, desc, p.position, p.rotation, p.scale, "setDesc");
+  impl_->place(p, desc, p.position, p.rotation, p.scale, false, "setDesc");
   impl_->touched(p);
+  // Its pairs may change kind (trigger or solid).
+  impl_->listsDirty = true;
 }
 
 const ColliderDesc& PhysicsWorld::desc(ProxyId id) const { return impl_->get(id, "desc").desc; }
@@ -533,7 +653,9 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   Impl::Proxy& p = impl_->get(id, "setEnabled");
   if (p.enabled == on) return;
   p.enabled = on;
+  p.movedAt = ++impl_->clock;
   impl_->touched(p);
+  impl_->regrouped();
   if (!on) {
     p.velocity = {};
     impl_->forgetContacts(id);
@@ -549,7 +671,10 @@ void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   impl_->touched(p);
   p.body = body;
   p.velocity = {};
+  p.asleep = false;
+  p.movedAt = ++impl_->clock;
   impl_->touched(p);
+  impl_->regrouped();
 }
 
 BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyType").body; }
@@ -562,10 +687,8 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
     fail("setPose", "rotation must be a finite, non-zero quaternion");
   if (!finite(scale)) fail("setPose", "scale must be finite, got " + describe(scale));
   // Owners push every pose before every step; an unchanged one costs nothing.
-  if (p.position == position && p.scale == scale && p.rotation.w == rotation.w &&
-      p.rotation.x == rotation.x && p.rotation.y == rotation.y && p.rotation.z == rotation.z)
-    return;
-  Impl::place(p, p.desc, position, rotation, scale, "setPose");
+  if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
+  impl_->place(p, p.desc, position, rotation, scale, true, "setPose");
   impl_->touched(p);
 }
 
@@ -575,6 +698,7 @@ Vec3 PhysicsWorld::velocity(ProxyId id) const { return impl_->get(id, "velocity"
 
 void PhysicsWorld::setGroundHeight(std::optional<float> y) {
   if (y && !finite(*y)) fail("setGroundHeight", "height must be finite, got " + describe(*y));
+  if (y != impl_->ground) impl_->wakeAll = true;
   impl_->ground = y;
 }
 
@@ -582,11 +706,16 @@ std::optional<float> PhysicsWorld::groundHeight() const { return impl_->ground; 
 
 void PhysicsWorld::setGravity(Vec3 g) {
   if (!finite(g)) fail("setGravity", "gravity must be finite, got " + describe(g));
+  if (!(g == impl_->gravity)) impl_->wakeAll = true;
   impl_->gravity = g;
 }
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& out) { impl_->step(dt, out); }
+
+const std::vector<ProxyId>& PhysicsWorld::movedBodies() const { return impl_->movedBodies; }
+
+bool PhysicsWorld::asleep(ProxyId id) const { return impl_->get(id, "asleep").asleep; }
 
 }  // namespace engine::physics

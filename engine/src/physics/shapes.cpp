@@ -253,10 +253,11 @@ Separation boxBox(const WorldShape& a, const WorldShape& b) {
 
 }  // namespace
 
-WorldShape placeShape(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
+Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
   const Quat q = rotation.normalized();
   const Vec3 s = absVec(scale);
-  WorldShape w;
+  Placement out;
+  WorldShape& w = out.shape;
   w.kind = desc.shape;
   // The columns of the rotation matrix: where the local axes point.
   const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
@@ -266,7 +267,7 @@ WorldShape placeShape(const ColliderDesc& desc, Vec3 position, Quat rotation, Ve
             Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)},
             Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)}};
   const Vec3 c = scaleComponents(desc.center, scale);
-  w.center = position + w.axis[0] * c.x + w.axis[1] * c.y + w.axis[2] * c.z;
+  out.centerTerms = {w.axis[0] * c.x, w.axis[1] * c.y, w.axis[2] * c.z};
   switch (desc.shape) {
     case Shape::Box:
       w.half = scaleComponents(desc.size, s) * 0.5f;
@@ -279,22 +280,31 @@ WorldShape placeShape(const ColliderDesc& desc, Vec3 position, Quat rotation, Ve
       w.halfSegment = std::max(0.0f, 0.5f * desc.height * s.y - w.radius);
       break;
   }
-  return w;
+  out.extent = halfExtent(w);
+  moveTo(out, position);
+  return out;
+}
+
+void moveTo(Placement& p, Vec3 position) {
+  // Summed in this order, term by term, so every placement of a pose gives the same bits.
+  p.shape.center = position + p.centerTerms[0] + p.centerTerms[1] + p.centerTerms[2];
+  p.bounds = {p.shape.center - p.extent, p.shape.center + p.extent};
+}
+
+Vec3 halfExtent(const WorldShape& s) {
+  switch (s.kind) {
+    case Shape::Box:
+      return absVec(s.axis[0]) * s.half.x + absVec(s.axis[1]) * s.half.y + absVec(s.axis[2]) * s.half.z;
+    case Shape::Sphere:
+      return {s.radius, s.radius, s.radius};
+    case Shape::Capsule:
+      return absVec(s.axis[1]) * s.halfSegment + Vec3{s.radius, s.radius, s.radius};
+  }
+  return {};
 }
 
 Aabb boundsOf(const WorldShape& s) {
-  Vec3 e{};
-  switch (s.kind) {
-    case Shape::Box:
-      e = absVec(s.axis[0]) * s.half.x + absVec(s.axis[1]) * s.half.y + absVec(s.axis[2]) * s.half.z;
-      break;
-    case Shape::Sphere:
-      e = {s.radius, s.radius, s.radius};
-      break;
-    case Shape::Capsule:
-      e = absVec(s.axis[1]) * s.halfSegment + Vec3{s.radius, s.radius, s.radius};
-      break;
-  }
+  const Vec3 e = halfExtent(s);
   return {s.center - e, s.center + e};
 }
 

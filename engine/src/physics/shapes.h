@@ -23,8 +23,21 @@ struct WorldShape {
   Shape kind = Shape::Box;
 };
 
-WorldShape placeShape(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
 Aabb boundsOf(const WorldShape& s);
+// Half the size of the shape's bounds along each world axis.
+Vec3 halfExtent(const WorldShape& s);
+
+// A shape placed at a pose, with what a move to another position under the same rotation and
+// scale needs: the terms its centre adds to the position, and its half extent. Moving so gives
+// exactly the shape and bounds a full placement would.
+struct Placement {
+  WorldShape shape;
+  Aabb bounds;
+  std::array<Vec3, 3> centerTerms{};
+  Vec3 extent{};
+};
+Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
+void moveTo(Placement& p, Vec3 position);
 // The lowest y any point of the shape reaches.
 float lowestY(const WorldShape& s);
 void translate(WorldShape& s, Vec3 d);

@@ -6,7 +6,12 @@
 
 namespace engine {
 
-void Canvas::describe(ClassBuilder<Canvas>& c) { c.field("referenceWidth", &Canvas::referenceWidth); }
+void Canvas::describe(ClassBuilder<Canvas>& c) {
+  c.field("referenceWidth", &Canvas::referenceWidth)
+      .field("referenceHeight", &Canvas::referenceHeight)
+      .field("scaleRule", &Canvas::scaleRule)
+      .field("maxViewPixelsPerUnit", &Canvas::maxViewPixelsPerUnit);
+}
 CAPER_REGISTER_COMPONENT(Canvas)
 
 void Canvas::wake() { world().track(*this); }
@@ -16,9 +21,47 @@ void UiRect::describe(ClassBuilder<UiRect>& c) {
   c.field("size", &UiRect::size)
       .field("anchor", &UiRect::anchor)
       .field("anchoredPosition", &UiRect::anchoredPosition)
-      .field("raycastTarget", &UiRect::raycastTarget);
+      .field("raycastTarget", &UiRect::raycastTarget)
+      .field("ignoreSafeArea", &UiRect::ignoreSafeArea);
 }
 CAPER_REGISTER_COMPONENT(UiRect)
+
+void LandscapeRect::describe(ClassBuilder<LandscapeRect>& c) {
+  c.field("size", &LandscapeRect::size)
+      .field("anchor", &LandscapeRect::anchor)
+      .field("anchoredPosition", &LandscapeRect::anchoredPosition);
+}
+CAPER_REGISTER_COMPONENT(LandscapeRect)
+
+void TapSwitch::describe(ClassBuilder<TapSwitch>& c) {
+  c.field("show", &TapSwitch::show).field("hide", &TapSwitch::hide).field("holdOff", &TapSwitch::holdOff);
+}
+CAPER_REGISTER_COMPONENT(TapSwitch)
+
+void TapSwitch::update() {
+  if (holding_ && world().time() >= readyAt_) {
+    holding_ = false;
+    if (Button* b = object().getComponent<Button>()) b->interactable = true;
+  }
+  if (!pending_) return;
+  pending_ = false;
+  // Handles: either side may be gone, and then that half of the swap does nothing.
+  if (GameObject* h = hide.get()) h->setActive(false);
+  if (GameObject* s = show.get()) {
+    s->setActive(true);
+    if (TapSwitch* other = s->getComponent<TapSwitch>()) other->holdTaps();
+  }
+}
+
+void TapSwitch::holdTaps() {
+  if (holdOff <= 0) return;
+  Button* b = object().getComponent<Button>();
+  // Only a button that takes taps now is held, and only such a one is given them back.
+  if (!b || !b->interactable) return;
+  b->interactable = false;
+  holding_ = true;
+  readyAt_ = world().time() + holdOff;
+}
 
 void TextLabel::describe(ClassBuilder<TextLabel>& c) {
   c.field("text", &TextLabel::text_)
@@ -56,11 +99,18 @@ Canvas* canvasOf(const GameObject& object) {
   return root;
 }
 
+Vec2 UiRect::currentSize() const {
+  if (landscape_)
+    if (const LandscapeRect* l = object().getComponent<LandscapeRect>()) return l->size;
+  return size;
+}
+
 Rect UiRect::screenRect() const {
   const GameObject& o = object();
   Vec3 p = o.position();
   Vec3 s = o.lossyScale();
-  Vec2 half{size.x * std::fabs(s.x) * 0.5f, size.y * std::fabs(s.y) * 0.5f};
+  Vec2 sz = currentSize();
+  Vec2 half{sz.x * std::fabs(s.x) * 0.5f, sz.y * std::fabs(s.y) * 0.5f};
   return {{p.x - half.x, p.y - half.y}, {p.x + half.x, p.y + half.y}};
 }
 

@@ -30,20 +30,40 @@ void visit(GameObject& o, std::vector<UiRect*>& out, bool visibleOnly) {
     if (GameObject* c = child.get()) visit(*c, out, visibleOnly);
 }
 
-void layoutChildren(GameObject& parent, Vec2 parentSize, bool parentIsCanvas) {
+struct Placement {
+  Vec2 size, anchor, offset;
+};
+
+Placement placementOf(const UiRect& r, bool landscape) {
+  if (landscape)
+    if (const LandscapeRect* l = r.object().getComponent<LandscapeRect>()) return {l->size, l->anchor, l->anchoredPosition};
+  return {r.size, r.anchor, r.anchoredPosition};
+}
+
+// `screen` and `safe` are the Canvas's whole and safe rects; children of other rects use
+// neither.
+void layoutChildren(GameObject& parent, Vec2 parentSize, const Rect* screen, const Rect* safe, bool landscape) {
   for (ObjectRef child : parent.children()) {
     GameObject* o = child.get();
     if (!o) continue;
     Vec2 size{};
     if (UiRect* r = o->getComponent<UiRect>()) {
-      Vec2 origin = parentIsCanvas ? Vec2{r->anchor.x * parentSize.x, r->anchor.y * parentSize.y}
-                                   : Vec2{(r->anchor.x - 0.5f) * parentSize.x, (r->anchor.y - 0.5f) * parentSize.y};
-      Vec2 p = origin + r->anchoredPosition;
+      r->useLandscape(landscape);
+      Placement at = placementOf(*r, landscape);
+      Vec2 origin;
+      if (screen) {
+        const Rect& area = r->ignoreSafeArea ? *screen : *safe;
+        Vec2 s = area.size();
+        origin = {area.min.x + at.anchor.x * s.x, area.min.y + at.anchor.y * s.y};
+      } else {
+        origin = {(at.anchor.x - 0.5f) * parentSize.x, (at.anchor.y - 0.5f) * parentSize.y};
+      }
+      Vec2 p = origin + at.offset;
       o->setLocalPosition({p.x, p.y, o->localPosition().z});
-      size = r->size;
+      size = at.size;
     }
     // An object without a UiRect counts as a rect of no size at its own origin.
-    layoutChildren(*o, size, false);
+    layoutChildren(*o, size, nullptr, nullptr, landscape);
   }
 }
 
@@ -62,20 +82,46 @@ float UiSystem::referenceWidth() const {
   return roots.empty() ? 1080.0f : roots.front()->referenceWidth;
 }
 
+CanvasScale UiSystem::scale() const {
+  std::vector<Canvas*> roots = rootCanvases();
+  return roots.empty() ? CanvasScale{} : roots.front()->scale();
+}
+
+void UiSystem::setSafeInsets(SafeInsets insets) {
+  for (float v : {insets.left, insets.right, insets.bottom, insets.top})
+    if (!std::isfinite(v) || v < 0)
+      throw std::invalid_argument("UiSystem::setSafeInsets: insets must be finite and non-negative, got " +
+                                  std::to_string(v));
+  if (insets.left + insets.right >= screenSize_.x || insets.bottom + insets.top >= screenSize_.y)
+    throw std::invalid_argument("UiSystem::setSafeInsets: the insets leave nothing of a " +
+                                std::to_string(screenSize_.x) + " x " + std::to_string(screenSize_.y) + " screen");
+  if (insets == safe_) return;
+  safe_ = insets;
+  if (laidOut_) layout();
+}
+
+Rect UiSystem::safeRect() const {
+  return {{safe_.left, safe_.bottom}, {screenSize_.x - safe_.right, screenSize_.y - safe_.top}};
+}
+
 void UiSystem::setScreenSize(Vec2 size) {
   if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x <= 0 || size.y <= 0)
     throw std::invalid_argument("UiSystem::setScreenSize: the size must be finite and positive, got " +
                                 std::to_string(size.x) + " x " + std::to_string(size.y));
   if (size == screenSize_) return;
   screenSize_ = size;
+  // Insets that a smaller screen cannot hold are dropped rather than left to overlap.
+  if (safe_.left + safe_.right >= size.x || safe_.bottom + safe_.top >= size.y) safe_ = {};
   if (laidOut_) layout();
 }
 
 void UiSystem::layout() {
+  Rect screen{{0, 0}, screenSize_};
+  Rect safe = safeRect();
   for (Canvas* canvas : rootCanvases()) {
     GameObject& root = canvas->object();
     root.setPosition({0, 0, 0});
-    layoutChildren(root, screenSize_, true);
+    layoutChildren(root, screenSize_, &screen, &safe, landscape());
   }
 }
 

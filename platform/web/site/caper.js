@@ -165,6 +165,11 @@
       sizeIcon(e);
     },
     order(id, z) { element(id).div.style.zIndex = String(z); },
+    // The page node of an element, or null (feedback.js styles it).
+    node(id) {
+      const e = elements.get(id);
+      return e ? e.div : null;
+    },
     show(id, on) {
       const e = element(id);
       e.div.style.display = on ? '' : 'none';

@@ -23,6 +23,8 @@ EM_JS(void, js_hud_text, (int id, const char* html, double size, const char* col
 });
 EM_JS(void, js_hud_button, (int id, int button, int disabled), { CaperHud.button(id, button, disabled); });
 EM_JS(void, js_hud_remove, (int id), { CaperHud.remove(id); });
+EM_JS(void, js_hud_poor, (int id, int on), { CaperFeedback.poor(id, on); });
+EM_JS(void, js_hud_shake, (int id), { CaperFeedback.shake(id); });
 EM_JS(void, js_hud_clear, (), { CaperHud.clear(); });
 EM_JS(void, js_label_place, (int id, double x, double y, double s), { CaperHud.labelPlace(id, x, y, s); });
 EM_JS(void, js_label_show, (int id, int on), { CaperHud.labelShow(id, on); });
@@ -47,6 +49,11 @@ void HudDom::clear() {
   elements_.clear();
   labels_.clear();
   js_hud_clear();
+}
+
+void HudDom::shake(engine::ObjectRef element) {
+  auto it = elements_.find(keyOf(element));
+  if (it != elements_.end()) js_hud_shake(it->second.id);
 }
 
 void HudDom::sync(const std::vector<HudElement>& elements, const std::vector<WorldLabel>& labels) {
@@ -75,6 +82,7 @@ void HudDom::sync(const std::vector<HudElement>& elements, const std::vector<Wor
       js_hud_text(e.id, want.hasText ? want.html.c_str() : "", want.fontSize, want.textColor.c_str(), want.align);
     if (fresh || had.button != want.button || had.disabled != want.disabled)
       js_hud_button(e.id, want.button, want.disabled);
+    if (fresh || had.poor != want.poor) js_hud_poor(e.id, want.poor);
     float x = had.x, y = had.y, w = had.w, h = had.h;
     had = want;
     had.x = x;

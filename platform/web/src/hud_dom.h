@@ -17,6 +17,8 @@ class HudDom {
   void sync(const std::vector<HudElement>& elements, const std::vector<WorldLabel>& labels);
   // Drops every element (a new scene).
   void clear();
+  // A short shake of an element (a refused tap).
+  void shake(engine::ObjectRef element);
 
  private:
   struct Element {

@@ -87,7 +87,8 @@ inline const char* spriteIcon(std::string_view sprite) {
       {"check", "\xE2\x9C\x94"},            {"done", "\xE2\x9C\x94"},               {"instrument", "\xF0\x9F\x8E\xB8"},
       {"guitar", "\xF0\x9F\x8E\xB8"},      {"drum", "\xF0\x9F\xA5\x81"},         {"trumpet", "\xF0\x9F\x8E\xBA"},
       {"star", "\xE2\xAD\x90"},             {"upgrade", "\xE2\xAC\x86"},            {"task", "\xF0\x9F\x93\x8B"},
-      {"logo_school", "\xF0\x9F\x8F\xAB"}, {"school", "\xF0\x9F\x8F\xAB"}};
+      {"logo_school", "\xF0\x9F\x8F\xAB"}, {"school", "\xF0\x9F\x8F\xAB"},  {"overview", "\xF0\x9F\x97\xBA"},
+      {"back", "\xE2\x86\xA9"}};
   std::string name;
   for (char c : sprite) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (std::string_view prefix : {"btn_", "icon_"})
@@ -138,6 +139,8 @@ struct HudElement {
   // Button
   bool button = false;
   bool disabled = false;
+  // A price the balance cannot pay (set by the host from the feedback watch)
+  bool poor = false;
 };
 
 inline int alignCode(engine::TextAlign a) {

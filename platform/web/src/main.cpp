@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio_sync.h"
+#include "feedback_dom.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -38,6 +39,8 @@ EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
 EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
+// The page's safe-area inset on one side (0 left, 1 right, 2 bottom, 3 top), in CSS pixels.
+EM_JS(double, js_safe_inset, (int side), { return CaperLayout.safeInset(side); });
 // The scene to start with: "loading" unless the page address names another (?scene=demo).
 EM_JS(char*, js_start_scene, (), {
   var name = CaperPage.startScene();
@@ -150,6 +153,8 @@ class App {
         engine::Vec3 p = players.front().position();
         j["player"] = {p.x, p.y, p.z};
       }
+      // Where the middle of the player's body shows, in CSS pixels from the top-left.
+      if (playerScreen_) j["playerScreen"] = {std::round(playerScreen_->x * 10) / 10, std::round(playerScreen_->y * 10) / 10};
     }
     nlohmann::json store = nlohmann::json::object();
     for (auto& [key, value] : store_.all()) store[key] = value;
@@ -176,6 +181,7 @@ class App {
 
   void sceneLoaded(engine::World& world) {
     hud_.clear();
+    feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
   }
@@ -193,17 +199,26 @@ class App {
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
+  // The canvas size by the scene's scale rule, and the safe-area insets in canvas pixels.
   void applyScreenSize(engine::World& world) {
-    float ref = world.ui().referenceWidth();
-    engine::Vec2 size = engine::canvasSize({static_cast<float>(cssW_), static_cast<float>(cssH_)}, ref);
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    engine::CanvasScale scale = world.ui().scale();
+    engine::Vec2 size = scale.canvasSize(view);
+    float k = scale.unitsPerViewPixel(view);
+    auto inset = [&](int side) {
+      double v = js_safe_inset(side);
+      return std::isfinite(v) && v > 0 ? static_cast<float>(v) * k : 0.0f;
+    };
+    engine::SafeInsets insets{inset(0), inset(1), inset(2), inset(3)};
     world.ui().setScreenSize(size);
+    // Insets a tiny window cannot hold are left out rather than stop the game.
+    if (insets.left + insets.right < size.x && insets.bottom + insets.top < size.y) world.ui().setSafeInsets(insets);
     hud_.layout(size.x, size.y, static_cast<float>(cssW_) / size.x);
   }
 
   engine::Vec2 toCanvas(double x, double y) {
-    engine::World& world = host_->world();
-    return engine::canvasPoint({static_cast<float>(x), static_cast<float>(y)},
-                               {static_cast<float>(cssW_), static_cast<float>(cssH_)}, world.ui().referenceWidth());
+    engine::Vec2 view{static_cast<float>(cssW_), static_cast<float>(cssH_)};
+    return host_->world().ui().scale().canvasPoint({static_cast<float>(x), static_cast<float>(y)}, view);
   }
 
   void touch(int type, const EmscriptenTouchEvent& e) {
@@ -216,7 +231,10 @@ class App {
       switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.down(id, p); break;
         case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.move(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: touches_.up(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHEND:
+          feedback_.tapAt(host_->world(), p);
+          touches_.up(id, p);
+          break;
         default: touches_.cancel(id, p); break;
       }
     }
@@ -232,6 +250,7 @@ class App {
       touches_.move(kMouseFinger, p);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mouseDown_ && e.button == 0) {
       mouseDown_ = false;
+      feedback_.tapAt(host_->world(), p);
       touches_.up(kMouseFinger, p);
     }
   }
@@ -291,7 +310,23 @@ class App {
     for (engine::GameObject* o : labelled_)
       if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
         labels_.push_back(std::move(*l));
-    hud_.sync(web::collectHud(world), labels_);
+    playerScreen_.reset();
+    if (cam) {
+      auto players = world.findWithTag("Player");
+      if (!players.empty())
+        if (auto p = web::projectToScreen(view.view, view.proj, players.front().position() + engine::Vec3{0, 0.9f, 0}, screen))
+          playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
+    }
+    std::vector<web::HudElement> hud = web::collectHud(world);
+    // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
+    std::vector<engine::ObjectRef> shaken;
+    std::vector<web::Cue> cues = feedback_.afterFrame(world, shaken);
+    for (web::HudElement& e : hud)
+      if (engine::UiRect* r = e.object.getComponent<engine::UiRect>(); r && r->raycastTarget)
+        e.poor = !feedback_.affordable(*e.object.get());
+    hud_.sync(hud, labels_);
+    for (engine::ObjectRef o : shaken) hud_.shake(o);
+    feedbackDom_.present(cues, feedback_.hints(world), static_cast<float>(cssW_) / screen.x, screen.y);
     audio_.sync(world);
   }
 
@@ -304,10 +339,13 @@ class App {
   web::Renderer renderer_;
   web::HudDom hud_;
   web::AudioSync audio_;
+  web::FeedbackWatch feedback_;
+  web::FeedbackDom feedbackDom_;
   web::SceneDrawBuilder drawBuilder_;
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
   std::vector<web::WorldLabel> labels_;
+  std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
   double cssW_ = 1, cssH_ = 1;
   double last_ = 0, fpsWindow_ = 0, fps_ = 0, cpuMs_ = 0;

@@ -16,6 +16,12 @@
 //      sideways, so bodies neither slide nor bounce.
 //   4. Contacts are compared with the previous step's and reported.
 //
+// The work of a step follows what moves. A moving proxy's candidate pairs are kept while it
+// stays inside its bounds widened by a margin; a pair whose two sides have not moved keeps
+// its distance; a dynamic body that has rested for a few steps sleeps (it neither falls nor
+// is pushed) until a moving solid comes near it, it is moved, or the statics, the proxies,
+// the ground, gravity or the step length change.
+//
 // Reports of one step are sorted by the lower proxy id of the pair, then by the higher
 // one; ContactEvent::a is always the lower id. If a pair changes between trigger and
 // solid contact in one step, its trigger end comes before its new begin.
@@ -114,6 +120,11 @@ class PhysicsWorld {
 
   // Advances by dt seconds (>= 0) and appends this step's reports to out.
   void step(float dt, std::vector<ContactEvent>& out);
+  // The dynamic bodies whose position the last step changed.
+  const std::vector<ProxyId>& movedBodies() const;
+  // A dynamic body at rest sleeps: it stays where it is, and its contacts stand as they were,
+  // until something moves near it, it is moved, or the world around it changes.
+  bool asleep(ProxyId id) const;
 
  private:
   struct Impl;

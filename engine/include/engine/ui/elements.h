@@ -13,6 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/registry.h"
+#include "engine/ui/canvas_scale.h"
 #include "engine/ui/field_codecs.h"
 #include "engine/ui/operation_binding.h"
 
@@ -26,12 +27,16 @@ struct Rect {
   Vec2 size() const { return max - min; }
 };
 
-// The root of a screen-space tree. Layout puts its object at the origin; the host scales
-// touches and drawing so that the canvas is `referenceWidth` pixels wide and
-// UiSystem::screenSize() tall.
+// The root of a screen-space tree. Layout puts its object at the origin; the host sizes the
+// canvas from the view by `scaleRule` (canvas_scale.h) and scales touches and drawing to it.
 class Canvas : public Component {
   CAPER_COMPONENT(Canvas)
   float referenceWidth = 1080;
+  float referenceHeight = 1920;
+  ScaleRule scaleRule = ScaleRule::MatchWidth;
+  float maxViewPixelsPerUnit = 0;  // see CanvasScale; 0 for no cap
+
+  CanvasScale scale() const { return {scaleRule, {referenceWidth, referenceHeight}, maxViewPixelsPerUnit}; }
   void wake() override;
   void onDestroy() override;
 };
@@ -40,20 +45,60 @@ class Canvas : public Component {
 Canvas* canvasOf(const GameObject& object);
 
 // Size and placement of a screen element. Layout (UiSystem::layout) sets the object's local
-// position from the anchor: for a child of the Canvas, anchor * screen size + anchoredPosition;
-// for a child of another UiRect, (anchor - 0.5) * parent size + anchoredPosition (the parent's
-// local frame has its origin at the parent rect's centre). Between layouts code may move
-// elements freely.
+// position from the anchor: for a child of the Canvas, safe.min + anchor * safe size +
+// anchoredPosition, where safe is the screen less its safe-area insets (the whole screen for
+// an element that ignores them); for a child of another UiRect, (anchor - 0.5) * parent size +
+// anchoredPosition (the parent's local frame has its origin at the parent rect's centre).
+// While the screen is wider than tall, a LandscapeRect on the same object stands in for
+// size, anchor and anchoredPosition. Between layouts code may move elements freely.
 class UiRect : public Component {
   CAPER_COMPONENT(UiRect)
-  Vec2 size{100, 100};       // pixels before the object's scale
-  Vec2 anchor{0.5f, 0.5f};   // 0..1 of the parent rect (of the screen for a child of the Canvas)
-  Vec2 anchoredPosition{};   // offset from the anchor point
-  bool raycastTarget = true; // takes pointer presses
+  Vec2 size{100, 100};         // pixels before the object's scale
+  Vec2 anchor{0.5f, 0.5f};     // 0..1 of the parent rect (of the screen for a child of the Canvas)
+  Vec2 anchoredPosition{};     // offset from the anchor point
+  bool raycastTarget = true;   // takes pointer presses
+  bool ignoreSafeArea = false; // a child of the Canvas placed on the whole screen (backdrops)
 
-  // The rect on screen: size times the object's world scale, centred on its world position.
-  // Rotation is not applied.
+  // The size in use: the LandscapeRect's while the last layout was a landscape one.
+  Vec2 currentSize() const;
+  // The rect on screen: the current size times the object's world scale, centred on its world
+  // position. Rotation is not applied.
   Rect screenRect() const;
+  // Layout says which placement it used.
+  void useLandscape(bool on) { landscape_ = on; }
+
+ private:
+  bool landscape_ = false;
+};
+
+// The placement of a screen element while the screen is wider than tall (see UiRect).
+class LandscapeRect : public Component {
+  CAPER_COMPONENT(LandscapeRect)
+  Vec2 size{100, 100};
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 anchoredPosition{};
+};
+
+// Swaps two elements when its object is tapped: hides `hide` and shows `show` in the frame of
+// the tap, after the object's Button has run its onClick (a button that shows its own
+// replacement, such as a view button and its back button). The element shown takes no taps for
+// its TapSwitch's `holdOff` seconds, so a quick second tap cannot interrupt what the first
+// started.
+class TapSwitch : public Component {
+  CAPER_COMPONENT(TapSwitch)
+  ObjectRef show;
+  ObjectRef hide;
+  float holdOff = 0;
+
+  void tap() override { pending_ = true; }
+  void update() override;
+  // Ignores taps on this object's Button for holdOff seconds from now.
+  void holdTaps();
+
+ private:
+  bool pending_ = false;
+  bool holding_ = false;
+  double readyAt_ = 0;
 };
 
 enum class TextAlign { Center, Left, Right };

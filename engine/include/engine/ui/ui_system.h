@@ -27,9 +27,11 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/ui/canvas_scale.h"
 
 namespace engine {
 
+struct Rect;
 class World;
 class UiRect;
 class Canvas;
@@ -59,6 +61,17 @@ class UiSystem {
   Vec2 screenSize() const { return screenSize_; }
   // The first root canvas's referenceWidth, or 1080 without a canvas.
   float referenceWidth() const;
+  // The first root canvas's scale rule and reference size, or matching a width of 1080.
+  CanvasScale scale() const;
+  // The edges kept clear for the elements that respect them (see UiRect), in canvas pixels. A
+  // change lays out again like a size change. Insets must be finite, non-negative and leave
+  // some of the screen on each axis: anything else throws std::invalid_argument.
+  void setSafeInsets(SafeInsets insets);
+  SafeInsets safeInsets() const { return safe_; }
+  // The screen less its safe-area insets.
+  Rect safeRect() const;
+  // True while the screen is wider than tall: elements with a LandscapeRect use it.
+  bool landscape() const { return screenSize_.x > screenSize_.y; }
   // Places every element of every canvas from its anchor (see UiRect), the hidden ones too.
   void layout();
 
@@ -97,6 +110,7 @@ class UiSystem {
   std::vector<PointerInput> pending_;
   std::map<int, Press> presses_;
   Vec2 screenSize_{1080, 1920};
+  SafeInsets safe_;
   bool laidOut_ = false;
 };
 

@@ -1,0 +1,84 @@
+// The page's feedback watch on the campus: which cue each change of the game brings, a tap
+// on a price the balance cannot pay is refused (and the element shaken) while one it can pay
+// is a purchase, and the hints end once the player has walked and pranked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../../platform/web/src/feedback.h"
+#include "player/PlayerController.h"
+#include "support/test_world.h"
+
+namespace {
+
+using web::Cue;
+
+std::string readCampus() {
+  std::ifstream in(std::string(CAPER_SOURCE_DIR) + "/scenes/campus.json", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
+  testing_support::TestWorld t;
+  ASSERT_EQ(t.load(readCampus(), "campus.json"), std::vector<std::string>{});
+  web::FeedbackWatch watch;
+  std::vector<engine::ObjectRef> shaken;
+  auto frame = [&] {
+    t.frames(1);
+    return watch.afterFrame(t.world, shaken);
+  };
+  EXPECT_EQ(frame(), std::vector<Cue>{}) << "the first frame is the baseline";
+  auto& pc = *t.world.findComponent<game::PlayerController>();
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<Cue> cues;
+  };
+  const Step steps[] = {
+      {"an instrument picked up", [&] { pc.InstrumentValue += 1; }, {Cue::Instrument}},
+      {"a coin picked up", [&] { pc.CurrentdollerValue += 100; }, {Cue::Coin}},
+      {"a sale", [&] { pc.InstrumentValue -= 1; pc.CurrentdollerValue += 25; }, {Cue::Sale}},
+      {"a zone bought", [&] { pc.LockedZ2 = 1; }, {Cue::Zone}},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(frame(), s.cues) << s.what;
+  }
+
+  // The speed-up asks $100: refused with less, bought with enough.
+  engine::ObjectRef speed = t.world.findByName("SpeedUpBtn");
+  engine::Vec2 at = speed.getComponent<engine::UiRect>()->screenRect().center();
+  pc.CurrentdollerValue = 99;
+  frame();
+  EXPECT_FALSE(watch.affordable(*speed.get()));
+  EXPECT_TRUE(watch.affordable(*t.world.findByName("Tasks").get())) << "no price, nothing to afford";
+  watch.tapAt(t.world, at);
+  t.world.ui().tapElement(speed);
+  EXPECT_EQ(frame(), std::vector<Cue>{Cue::Refused});
+  EXPECT_EQ(shaken, std::vector<engine::ObjectRef>{speed});
+  EXPECT_EQ(pc.CurrentdollerValue, 99) << "the watch changes nothing";
+  pc.CurrentdollerValue = 150;
+  frame();
+  EXPECT_TRUE(watch.affordable(*speed.get()));
+  watch.tapAt(t.world, at);
+  t.world.ui().tapElement(speed);
+  EXPECT_EQ(frame(), std::vector<Cue>{Cue::Purchase});
+  // An upgrade's buy button shows its price on its row.
+  EXPECT_EQ(web::priceOf(*t.world.findByName("WedgieLock_BTN").get()), 300);
+
+  // Hints: walking ends the first; the prank panel's hint shows until a prank is played.
+  EXPECT_TRUE(watch.hints(t.world).walk);
+  t.world.findByName("OptionPanel").get()->setActive(true);
+  frame();
+  EXPECT_TRUE(watch.hints(t.world).prank);
+  pc.setAnimationIndex = 1;
+  EXPECT_EQ(frame(), std::vector<Cue>{Cue::Prank});
+  EXPECT_FALSE(watch.hints(t.world).prank);
+  EXPECT_TRUE(watch.hints(t.world).pranked);
+}
+
+}  // namespace
