@@ -377,7 +377,8 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
       Vec2 p = bestCrossing(edge, c.root, goal);
       bool keepRoot = true;
       int depth = 0;
-      for (int v = at; v != c.rootVisit && keepRoot; v = visitAt(v).parentVisit)
+      // The start's own visit was entered through no link: nothing to cross there.
+      for (int v = at; v != c.rootVisit && visitAt(v).link >= 0 && keepRoot; v = visitAt(v).parentVisit)
         keepRoot = ++depth <= kRootDepth && crossesWithin(edgeAt(visitAt(v).link), c.root, p);
       Candidate next{0.0f, 0.0f, p, c.root, c.rootG, c.rootVisit, at, l};
       if (!keepRoot) {
