@@ -285,8 +285,10 @@ try {
     const muted = await page0(page);
     check('the sound switch mutes', muted.sound === false && muted.audio.muted && (muted.audio.gain === null || muted.audio.gain === 0),
           JSON.stringify(muted.audio));
-    const recordHidden = await page.$eval('#settings [data-action="save-recording"]', (b) => b.hidden);
-    check('"Save recording" is not offered while nothing can save one', recordHidden);
+    const record = await page.$eval('#settings [data-action="save-recording"]',
+                                    (b) => ({ hidden: b.hidden, canSave: typeof window.caper.saveRecording === 'function' }));
+    check('"Save recording" is offered exactly when the game can save one', record.hidden === !record.canSave,
+          JSON.stringify(record));
     const vib = await page.$('#settings [data-pref="vibration"]');
     const vb = await vib.boundingBox();
     await page.touchscreen.tap(vb.x + vb.width / 2, vb.y + vb.height / 2);
