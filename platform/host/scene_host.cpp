@@ -58,4 +58,10 @@ void SceneHost::end() {
   if (services_.store) services_.store->flush();
 }
 
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
 }  // namespace host

@@ -55,4 +55,7 @@ class SceneHost {
   std::vector<std::string> lastErrors_;
 };
 
+// Scene errors (or any lines) as one message, a line each.
+std::string joinLines(const std::vector<std::string>& lines);
+
 }  // namespace host

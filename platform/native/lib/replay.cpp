@@ -20,12 +20,6 @@
 namespace native {
 namespace {
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (auto& l : lines) out += (out.empty() ? "" : "\n") + l;
-  return out;
-}
-
 // The game as the browser's host runs it: the same services, the same order of touches, view
 // changes and frames, the touch positions turned into canvas pixels the same way.
 class ReplayHost {
@@ -47,7 +41,7 @@ class ReplayHost {
 
   void load(const std::string& scene) {
     std::vector<std::string> errors;
-    if (!host_->load(scene, errors)) throw ScenarioError("the scene " + scene + " does not load:\n" + joinLines(errors));
+    if (!host_->load(scene, errors)) throw ScenarioError("the scene " + scene + " does not load:\n" + host::joinLines(errors));
   }
 
   void view(float w, float h, const host::ViewInsets& insets) {
@@ -76,7 +70,7 @@ class ReplayHost {
     if (host_->lastErrors() != lastErrors_) {
       lastErrors_ = host_->lastErrors();
       if (!lastErrors_.empty())
-        throw ScenarioError("the game asked for another scene, which does not load:\n" + joinLines(lastErrors_));
+        throw ScenarioError("the game asked for another scene, which does not load:\n" + host::joinLines(lastErrors_));
     }
   }
 
@@ -279,7 +273,7 @@ int replayBytes(std::string_view bytes, const std::string& fileName, const Repla
           if (i + 1 < rec.events.size() && rec.events[i + 1].kind == host::RecordingEvent::Kind::Parts) {
             const std::vector<std::string> parts = differingParts(rec.events[i + 1].parts, game->world());
             (*difference)["differs"]["parts"] = parts;
-            message << "; it differs in: " << joinLines(parts);
+            message << "; it differs in: " << host::joinLines(parts);
             return reportDifference();
           }
           break;
@@ -290,7 +284,7 @@ int replayBytes(std::string_view bytes, const std::string& fileName, const Repla
             const std::vector<std::string> parts = differingParts(e.parts, game->world());
             (*difference)["detail"] = {{"frame", game->frames()}, {"t", game->clock()}, {"parts", parts}};
             message << "; at frame " << game->frames() << ", where the recording holds the detail, it differs in: "
-                    << joinLines(parts);
+                    << host::joinLines(parts);
             return reportDifference();
           }
           break;

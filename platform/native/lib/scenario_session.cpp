@@ -10,11 +10,6 @@
 namespace native {
 
 namespace {
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (auto& l : lines) out += (out.empty() ? "" : "\n") + l;
-  return out;
-}
 // An event record with its keys in the order the event files write them.
 Json orderedRecord(const nlohmann::json& record) {
   Json out = Json::object();
@@ -91,7 +86,7 @@ void Session::loadStartingScene() {
   } else {
     ok = host_->load(scene, errors);
   }
-  if (!ok) throw ScenarioError("the scene " + scene + " does not load:\n" + joinLines(errors));
+  if (!ok) throw ScenarioError("the scene " + scene + " does not load:\n" + host::joinLines(errors));
 }
 
 void Session::start() {
@@ -115,7 +110,7 @@ void Session::frame() {
   if (host_->lastErrors() != lastLoadErrors_) {
     lastLoadErrors_ = host_->lastErrors();
     if (!lastLoadErrors_.empty())
-      throw ScenarioError("the game asked for another scene, which does not load:\n" + joinLines(lastLoadErrors_));
+      throw ScenarioError("the game asked for another scene, which does not load:\n" + host::joinLines(lastLoadErrors_));
   }
   // A long run keeps only the latest records, trimmed now and then so the cost stays small.
   if (events_.records().size() > 2 * kKeptRecords) events_.keepLast(kKeptRecords);

@@ -80,12 +80,6 @@ std::optional<std::string> readScene(const std::string& name, std::string& error
   return std::nullopt;
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += (s.empty() ? "" : "\n") + l;
-  return s;
-}
-
 class App {
  public:
   App()
@@ -112,7 +106,7 @@ class App {
     measure();
     std::vector<std::string> errors;
     if (!host_->load(scene, errors)) {
-      fail("The scene \"" + scene + "\" could not be loaded:\n" + joinLines(errors));
+      fail("The scene \"" + scene + "\" could not be loaded:\n" + host::joinLines(errors));
       return false;
     }
     listen();
@@ -251,7 +245,7 @@ class App {
     const auto& errors = host_->lastErrors();
     if (errors.empty() || errors == reportedErrors_) return;
     reportedErrors_ = errors;
-    web::consoleError("The next scene could not be loaded:\n" + joinLines(errors));
+    web::consoleError("The next scene could not be loaded:\n" + host::joinLines(errors));
   }
 
   void sceneLoaded(engine::World& world) {
