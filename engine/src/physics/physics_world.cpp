@@ -44,6 +44,8 @@ constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
 // moving proxy rather than through a grid.
 constexpr std::size_t kBruteForceWork = 4096;
+// More statics changed in one step than this, and every pair is found again.
+constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
 // steps in a row sleeps.
 constexpr float kSleepDrift = 1e-4f;
@@ -167,7 +169,8 @@ struct PhysicsWorld::Impl {
     bool trigger = false;      // desc.isTrigger
     bool enabled = true;
     bool asleep = false;       // a dynamic body at rest, left alone until something stirs it
-    bool repair = false;       // during a step: its pairs are found again
+    bool queued = false;       // listed in active for the next step
+    bool rePair = false;       // listed in rePairs: its pairs are found again at the next step
     std::uint8_t stillSteps = 0;
     float bounce = 0;          // restitution against the ground
     ColliderDesc desc;
@@ -206,7 +209,11 @@ struct PhysicsWorld::Impl {
   SpatialGrid movingGrid{kMovingCell, kMovingMaxCells};
   bool listsDirty = true;    // which proxies are static and which move
   bool staticsDirty = true;  // the static grid
-  bool wakeAll = false;
+  bool firstStep = true;     // no pairs yet: they are all found at once
+  bool wakeAll = false;     // the ground, gravity or the step length changed
+  // A proxy went, turned off or changed kind, or a static changed: solid bodies may have rested
+  // on it. A trigger body rests on the ground plane alone, so only wakeAll wakes it.
+  bool wakeSolids = false;
   float lastDt = -1;
   std::uint32_t stamp = 0;
   // Counts changes of shapes and evaluations of pairs; it only grows, within and across steps.
@@ -224,6 +231,15 @@ struct PhysicsWorld::Impl {
   // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
   // again this step.
   std::vector<std::uint8_t> repairing;
+  std::vector<std::uint32_t> marked;  // the slots set in repairing, cleared at the next step
+  // Moving proxies the next step looks at: bodies awake after the last step and proxies posed,
+  // stirred or changed since. The others (bodies asleep, agents standing still) are left alone.
+  std::vector<std::uint32_t> active;
+  // Proxies whose pairs are found again at the next step: added, turned on or off, changed in
+  // shape or kind, and statics that were posed.
+  std::vector<std::uint32_t> rePairs;
+  std::size_t staticRePairs = 0;      // of them, how many were static when listed
+  std::vector<std::uint32_t> changedStatics;  // this step: statics whose pairs are found again
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
@@ -256,20 +272,39 @@ struct PhysicsWorld::Impl {
     p.stillSteps = 0;
   }
 
-  // A static collider changed: its grid is rebuilt at the next step, and bodies resting on
-  // it wake up.
-  void touched(const Proxy& p) {
-    if (p.body == BodyType::None) {
+  // A static collider changed: its grid is rebuilt at the next step, its pairs are found
+  // again, and bodies resting on it wake up.
+  void touched(std::uint32_t slot) {
+    if (proxies[slot].body == BodyType::None) {
       staticsDirty = true;
-      listsDirty = true;
-      wakeAll = true;
+      wakeSolids = true;
+      pairAgain(slot);
     }
+  }
+  // The next step looks at this moving proxy.
+  void stir(std::uint32_t slot) {
+    Proxy& p = proxies[slot];
+    if (p.queued) return;
+    p.queued = true;
+    active.push_back(slot);
+  }
+  void pairAgain(std::uint32_t slot) {
+    Proxy& p = proxies[slot];
+    stir(slot);
+    if (p.rePair) return;
+    p.rePair = true;
+    rePairs.push_back(slot);
+    if (p.body == BodyType::None) ++staticRePairs;
+  }
+  // A proxy leaves the world: its pairs go now, before its slot can be given to another.
+  void dropPairs(std::uint32_t slot) {
+    std::erase_if(pairs, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
   }
   // Proxies came or went, or changed kind: the lists and every pair are built again, and
   // bodies that rested on one that went wake up.
   void regrouped() {
     listsDirty = true;
-    wakeAll = true;
+    wakeSolids = true;
   }
 
   void forgetContacts(ProxyId id) {
@@ -348,15 +383,17 @@ void PhysicsWorld::Impl::listProxies() {
   listsDirty = false;
 }
 
-// Dynamic bodies that are awake fall; moving proxies that left their widened bounds are
-// marked for pairing again (all of them when everyone is).
+// Dynamic bodies that are awake fall; moving proxies that left their widened bounds, or whose
+// pairs are due to be found again, are marked for pairing (all of them when everyone is).
+// Only the proxies listed in active are looked at, unless every body wakes.
 void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   awake.clear();
   repaired.clear();
-  repairing.assign(proxies.size(), 0);
-  for (std::uint32_t s : moving) {
+  for (std::uint32_t s : marked) repairing[s] = 0;
+  marked.clear();
+  auto visit = [&](std::uint32_t s) {
     Proxy& p = proxies[s];
-    if (wakeAll) {
+    if (wakeAll || (wakeSolids && !p.trigger)) {
       p.asleep = false;
       p.stillSteps = 0;
     }
@@ -372,14 +409,32 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
       p.placed.bounds.max += d;
       p.movedAt = clock;
     }
-    p.repair = everyone || !inside(widened(p.placed.bounds, kPairMargin), p.fat);
-    repairing[s] = p.repair;
-    if (p.repair) {
+    if (everyone || p.rePair || !inside(widened(p.placed.bounds, kPairMargin), p.fat)) {
       p.fat = widened(p.placed.bounds, kFatMargin);
+      repairing[s] = 1;
+      marked.push_back(s);
       repaired.push_back(s);
     }
+  };
+  // In slot order, as the full walk takes them.
+  if (wakeAll || wakeSolids || everyone) {
+    for (std::uint32_t s : moving) visit(s);
+  } else if (4 * active.size() >= moving.size()) {
+    for (std::uint32_t s : moving)
+      if (proxies[s].queued) visit(s);
+  } else {
+    // A slot listed twice, freed, turned off or static since is skipped.
+    std::sort(active.begin(), active.end());
+    active.erase(std::unique(active.begin(), active.end()), active.end());
+    for (std::uint32_t s : active) {
+      const Proxy& p = proxies[s];
+      if (p.queued && p.enabled && p.body != BodyType::None) visit(s);
+    }
   }
+  for (std::uint32_t s : active) proxies[s].queued = false;
+  active.clear();
   wakeAll = false;
+  wakeSolids = false;
 }
 
 void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t) {
@@ -403,10 +458,25 @@ void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
   });
 }
 
-// Candidate pairs: found anew for every moving proxy after a change of the lists or of the
-// statics, otherwise only for those that left their widened bounds.
+// Candidate pairs: found anew for every moving proxy on the first step (or after a change of
+// many statics at once), otherwise only for the moving proxies that left their widened bounds
+// or changed, and for the statics that changed.
 void PhysicsWorld::Impl::findPairs(bool everyone) {
   auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
+  // Statics listed for pairing again; every listed proxy loses its pairs.
+  changedStatics.clear();
+  for (std::uint32_t s : rePairs) {
+    Proxy& p = proxies[s];
+    if (!p.rePair) continue;
+    p.rePair = false;
+    if (!repairing[s]) {
+      repairing[s] = 1;
+      marked.push_back(s);
+    }
+    if (p.id != 0 && p.enabled && p.body == BodyType::None) changedStatics.push_back(s);
+  }
+  rePairs.clear();
+  staticRePairs = 0;
   if (everyone) {
     pairs.clear();
     movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
@@ -415,12 +485,13 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     std::sort(pairs.begin(), pairs.end(), byKey);
     return;
   }
-  if (repaired.empty()) return;
+  if (marked.empty()) return;
   std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
   const std::size_t kept = pairs.size();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
   auto pairWith = [this](std::uint32_t r, std::uint32_t t) { return t != r && !(repairing[t] && t < r); };
-  if (repaired.size() * moving.size() <= kBruteForceWork) {
+  if (repaired.empty()) {
+  } else if (repaired.size() * moving.size() <= kBruteForceWork) {
     for (std::uint32_t r : repaired)
       for (std::uint32_t t : moving)
         if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
@@ -433,6 +504,17 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     }
   }
   for (std::uint32_t r : repaired) addStaticPairs(r);
+  // A changed static pairs with the moving proxies that kept their pairs; the repaired ones
+  // found it in the static grid.
+  PairKind kind;
+  for (std::uint32_t st : changedStatics) {
+    const Proxy& y = proxies[st];
+    for (std::uint32_t m : moving) {
+      const Proxy& x = proxies[m];
+      if (repairing[m] || !overlaps(x.fat, y.placed.bounds)) continue;
+      if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), m, st, kind, true});
+    }
+  }
   std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
   std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
 }
@@ -451,8 +533,11 @@ void PhysicsWorld::Impl::wakeTouched() {
       const Proxy& other = a.asleep ? b : a;
       bool stirs = other.body == BodyType::Dynamic || other.movedAt > lastStepEnd;
       if (!stirs || !isNear(pr)) continue;
-      proxies[sleeper].asleep = false;
-      proxies[sleeper].stillSteps = 0;
+      Proxy& s = proxies[sleeper];
+      s.asleep = false;
+      s.stillSteps = 0;
+      s.moved = {};
+      s.stepStart = s.position;
       awake.push_back(sleeper);
       woke = true;
     }
@@ -593,6 +678,7 @@ void PhysicsWorld::Impl::finish() {
     } else {
       p.stillSteps = 0;
     }
+    if (!p.asleep) stir(s);
     if (!(p.position == p.stepStart)) movedBodies.push_back(p.id);
   }
   lastStepEnd = clock;
@@ -603,7 +689,10 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   // Resting bodies were found at rest with another step length.
   if (dt != lastDt) wakeAll = true;
   lastDt = dt;
-  const bool everyone = listsDirty || staticsDirty;
+  // Many statics changed at once (a building grows into view): every pair is found again
+  // rather than each of them against every moving proxy.
+  const bool everyone = firstStep || staticRePairs > kManyStatics;
+  firstStep = false;
   if (listsDirty) listProxies();
   if (staticsDirty) {
     staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
@@ -643,8 +732,10 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
     w.proxies.push_back(p);
   }
   w.slotById.insert(p.id, slot);
+  if (w.repairing.size() < w.proxies.size()) w.repairing.resize(w.proxies.size(), 0);
   ++w.nextId;
-  w.touched(p);
+  w.touched(slot);
+  w.pairAgain(slot);
   w.listsDirty = true;
   return p.id;
 }
@@ -652,8 +743,9 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
 void PhysicsWorld::remove(ProxyId id) {
   Impl& w = *impl_;
   std::uint32_t slot = w.slotOf(id, "remove");
-  w.touched(w.proxies[slot]);
+  w.touched(slot);
   w.regrouped();
+  w.dropPairs(slot);
   w.forgetContacts(id);
   w.proxies[slot] = Impl::Proxy{};
   w.freeSlots.push_back(slot);
@@ -666,22 +758,25 @@ std::size_t PhysicsWorld::size() const { return impl_->slotById.size(); }
 
 void PhysicsWorld::setDesc(ProxyId id, const ColliderDesc& desc) {
   checkDesc(desc, "setDesc");
-  Impl::Proxy& p = impl_->get(id, "setDesc");
+  const std::uint32_t slot = impl_->slotOf(id, "setDesc");
+  Impl::Proxy& p = impl_->proxies[slot];
   impl_->place(p, desc, p.position, p.rotation, p.scale, false, "setDesc");
-  impl_->touched(p);
+  impl_->touched(slot);
   // Its pairs may change kind (trigger or solid).
-  impl_->listsDirty = true;
+  impl_->pairAgain(slot);
 }
 
 const ColliderDesc& PhysicsWorld::desc(ProxyId id) const { return impl_->get(id, "desc").desc; }
 
 void PhysicsWorld::setEnabled(ProxyId id, bool on) {
-  Impl::Proxy& p = impl_->get(id, "setEnabled");
+  const std::uint32_t slot = impl_->slotOf(id, "setEnabled");
+  Impl::Proxy& p = impl_->proxies[slot];
   if (p.enabled == on) return;
   p.enabled = on;
   p.movedAt = ++impl_->clock;
-  impl_->touched(p);
+  impl_->touched(slot);
   impl_->regrouped();
+  impl_->pairAgain(slot);
   if (!on) {
     p.velocity = {};
     impl_->forgetContacts(id);
@@ -692,21 +787,24 @@ bool PhysicsWorld::enabled(ProxyId id) const { return impl_->get(id, "enabled").
 
 void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   checkBody(body, "setBodyType");
-  Impl::Proxy& p = impl_->get(id, "setBodyType");
+  const std::uint32_t slot = impl_->slotOf(id, "setBodyType");
+  Impl::Proxy& p = impl_->proxies[slot];
   if (p.body == body) return;
-  impl_->touched(p);
+  impl_->touched(slot);
   p.body = body;
   p.velocity = {};
   p.asleep = false;
   p.movedAt = ++impl_->clock;
-  impl_->touched(p);
+  impl_->touched(slot);
   impl_->regrouped();
+  impl_->pairAgain(slot);
 }
 
 BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyType").body; }
 
 void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
-  Impl::Proxy& p = impl_->get(id, "setPose");
+  const std::uint32_t slot = impl_->slotOf(id, "setPose");
+  Impl::Proxy& p = impl_->proxies[slot];
   if (!finite(position)) fail("setPose", "position must be finite, got " + describe(position));
   if (!finite(rotation) || rotation.w * rotation.w + rotation.x * rotation.x +
                                    rotation.y * rotation.y + rotation.z * rotation.z < 1e-12f)
@@ -715,7 +813,8 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
   impl_->place(p, p.desc, position, rotation, scale, true, "setPose");
-  impl_->touched(p);
+  impl_->touched(slot);
+  impl_->stir(slot);
 }
 
 Vec3 PhysicsWorld::position(ProxyId id) const { return impl_->get(id, "position").position; }
@@ -729,6 +828,7 @@ void PhysicsWorld::setVelocity(ProxyId id, Vec3 v) {
   p.velocity = v;
   p.asleep = false;
   p.stillSteps = 0;
+  impl_->stir(impl_->slotOf(id, "setVelocity"));
 }
 
 void PhysicsWorld::setBounce(ProxyId id, float bounce) {
