@@ -225,6 +225,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
   std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
   std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
+  std::vector<std::uint32_t> sleeperPairs;
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -522,10 +523,17 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
 // that woke, so a pile wakes from where it was touched.
 void PhysicsWorld::Impl::wakeTouched() {
-  for (bool woke = true; woke;) {
+  // Only pairs of two moving solids with a sleeper among them can wake one; they are gathered
+  // once and gone through, in pair order, until none wakes.
+  sleeperPairs.clear();
+  for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+    const Pair& pr = pairs[k];
+    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
+  }
+  for (bool woke = !sleeperPairs.empty(); woke;) {
     woke = false;
-    for (const Pair& pr : pairs) {
-      if (pr.kind != PairKind::Solid || pr.onStatic) continue;
+    for (std::uint32_t k : sleeperPairs) {
+      const Pair& pr = pairs[k];
       Proxy& a = proxies[pr.a];
       Proxy& b = proxies[pr.b];
       if (a.asleep == b.asleep) continue;
