@@ -8,6 +8,7 @@
 #include <string>
 
 #include "physics/id_map.h"
+#include "physics/moving_grid.h"
 #include "physics/shapes.h"
 #include "physics/spatial_grid.h"
 
@@ -43,7 +44,7 @@ constexpr std::int64_t kMovingMaxCells = 64;
 constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
 // moving proxy rather than through a grid.
-constexpr std::size_t kBruteForceWork = 4096;
+constexpr std::size_t kBruteForceWork = 256;
 // More statics changed in one step than this, and every pair is found again.
 constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
@@ -206,7 +207,8 @@ struct PhysicsWorld::Impl {
   Vec3 gravity{0, -9.81f, 0};
 
   SpatialGrid staticGrid{kStaticCell, kStaticMaxCells};
-  SpatialGrid movingGrid{kMovingCell, kMovingMaxCells};
+  // The moving proxies by their widened bounds, kept from step to step.
+  detail::MovingGrid movingGrid{kMovingCell, kMovingMaxCells};
   bool listsDirty = true;    // which proxies are static and which move
   bool staticsDirty = true;  // the static grid
   bool firstStep = true;     // no pairs yet: they are all found at once
@@ -474,19 +476,27 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
       repairing[s] = 1;
       marked.push_back(s);
     }
-    if (p.id != 0 && p.enabled && p.body == BodyType::None) changedStatics.push_back(s);
+    const bool live = p.id != 0 && p.enabled;
+    if (live && p.body == BodyType::None) changedStatics.push_back(s);
+    if (!live || p.body == BodyType::None) movingGrid.take(s);
   }
   rePairs.clear();
   staticRePairs = 0;
   if (everyone) {
     pairs.clear();
-    movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
-    movingGrid.forEachOverlappingPair([this](std::uint32_t s, std::uint32_t t) { addMovingPair(s, t); });
+    movingGrid.clear();
+    for (std::uint32_t s : moving) movingGrid.put(s, proxies[s].fat);
+    for (std::uint32_t s : moving) {
+      movingGrid.queryOnce(proxies[s].fat, [&](std::uint32_t t) {
+        if (t > s) addMovingPair(s, t);
+      });
+    }
     for (std::uint32_t s : moving) addStaticPairs(s);
     std::sort(pairs.begin(), pairs.end(), byKey);
     return;
   }
   if (marked.empty()) return;
+  for (std::uint32_t r : repaired) movingGrid.put(r, proxies[r].fat);
   std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
   const std::size_t kept = pairs.size();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
@@ -497,9 +507,8 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
       for (std::uint32_t t : moving)
         if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
   } else {
-    movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
     for (std::uint32_t r : repaired) {
-      movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t, const Aabb&) {
+      movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t) {
         if (pairWith(r, t)) addMovingPair(r, t);
       });
     }
@@ -754,6 +763,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.touched(slot);
   w.regrouped();
   w.dropPairs(slot);
+  w.movingGrid.take(slot);
   w.forgetContacts(id);
   w.proxies[slot] = Impl::Proxy{};
   w.freeSlots.push_back(slot);
