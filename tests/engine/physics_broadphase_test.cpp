@@ -224,6 +224,32 @@ TEST(PhysicsBroadphase, ReportsMatchBruteForceWhileProxiesChange) {
   }
 }
 
+// Thousands of pairs found in one step (a packed square of trigger balls, each touching its
+// four neighbours, added in a shuffled order) still come out in order of the lower id, then
+// the higher, and every one once.
+TEST(PhysicsBroadphase, ManyNewPairsComeOutSortedAndOnce) {
+  constexpr int kSide = 40;
+  std::vector<int> order(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  PhysicsWorld w;
+  for (int cell : order) {
+    ProxyId id = w.add(ColliderDesc{Shape::Sphere, {}, {}, 0.3f, 0, true}, BodyType::Kinematic);
+    w.setPose(id, {0.5f * static_cast<float>(cell % kSide), 0, 0.5f * static_cast<float>(cell / kSide)}, Quat{},
+              Vec3::one());
+  }
+  std::vector<ContactEvent> ev;
+  w.step(0.02f, ev);
+  EXPECT_EQ(ev.size(), static_cast<std::size_t>(2 * kSide * (kSide - 1)));
+  for (std::size_t i = 0; i < ev.size(); ++i) {
+    ASSERT_EQ(ev[i].kind, ContactKind::TriggerBegin);
+    ASSERT_LT(ev[i].a, ev[i].b);
+    if (i > 0) {
+      ASSERT_TRUE(ev[i - 1].a != ev[i].a ? ev[i - 1].a < ev[i].a : ev[i - 1].b < ev[i].b) << i;
+    }
+  }
+}
+
 // Static colliders are indexed once and re-indexed when one is added, moved, resized,
 // switched off and on, or gains or loses its body.
 TEST(PhysicsBroadphase, ChangedStaticCollidersAreFound) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -45,6 +46,8 @@ constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
 // moving proxy rather than through a grid.
 constexpr std::size_t kBruteForceWork = 256;
+// From this many pairs on, sorting them by key counts digits rather than comparing.
+constexpr std::size_t kRadixSortMin = 1024;
 // More statics changed in one step than this, and every pair is found again.
 constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
@@ -228,6 +231,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
   std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
   std::vector<std::uint32_t> sleeperPairs;
+  std::vector<Pair> sortScratch;
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -361,6 +365,7 @@ struct PhysicsWorld::Impl {
   }
 
   void step(float dt, std::vector<ContactEvent>& out);
+  void sortPairs(std::size_t from);
   void listProxies();
   void integrate(float dt, bool everyone);
   void findPairs(bool everyone);
@@ -373,6 +378,42 @@ struct PhysicsWorld::Impl {
   void report(std::vector<ContactEvent>& out);
   void finish();
 };
+
+// Sorts pairs[from, end) by key. Keys are unique, so any sort gives the same order; many pairs
+// go through a few counting passes over the bits that ids use, a handful through std::sort.
+void PhysicsWorld::Impl::sortPairs(std::size_t from) {
+  const std::size_t n = pairs.size() - from;
+  if (n < kRadixSortMin) {
+    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(from), pairs.end(),
+              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    return;
+  }
+  // Ids are below nextId: the lower id above the higher one, packed into 2 * idBits bits,
+  // orders as the key does.
+  const int idBits = nextId == 0 ? 32 : std::bit_width(nextId);  // 0: every id was given out
+  auto packed = [idBits](const Pair& p) {
+    return ((p.key >> 32) << idBits) | (p.key & 0xFFFFFFFFu);
+  };
+  constexpr int kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  sortScratch.resize(n);
+  Pair* src = pairs.data() + from;
+  Pair* dst = sortScratch.data();
+  std::array<std::uint32_t, kDigits> count;
+  for (int shift = 0; shift < 2 * idBits; shift += kDigitBits) {
+    count.fill(0);
+    for (std::size_t i = 0; i < n; ++i) ++count[(packed(src[i]) >> shift) & (kDigits - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) dst[count[(packed(src[i]) >> shift) & (kDigits - 1)]++] = src[i];
+    std::swap(src, dst);
+  }
+  if (src != pairs.data() + from) std::copy(src, src + n, pairs.data() + from);
+}
 
 // Lists the enabled proxies: statics and the moving ones.
 void PhysicsWorld::Impl::listProxies() {
@@ -492,7 +533,7 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
       });
     }
     for (std::uint32_t s : moving) addStaticPairs(s);
-    std::sort(pairs.begin(), pairs.end(), byKey);
+    sortPairs(0);
     return;
   }
   if (marked.empty()) return;
@@ -525,7 +566,7 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
       if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), m, st, kind, true});
     }
   }
-  std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
+  sortPairs(kept);
   std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
 }
 
