@@ -167,6 +167,7 @@ struct PhysicsWorld::Impl {
     Vec3 moved{};              // during a step: how far pushes have moved it
     Vec3 stepStart{};          // during a step: where it was before it
     std::uint64_t movedAt = 0; // the clock when its shape last changed
+    std::uint64_t groundClearAt = 0;  // the clock when it was last found clear of the ground
     std::uint32_t seen = 0;    // the last query that visited this proxy
     ProxyId id = 0;            // 0: a free slot
     BodyType body = BodyType::None;
@@ -224,6 +225,7 @@ struct PhysicsWorld::Impl {
   // Counts changes of shapes and evaluations of pairs; it only grows, within and across steps.
   std::uint64_t clock = 1;
   std::uint64_t lastStepEnd = 0;
+  std::uint64_t groundMovedAt = 0;  // the clock when the ground last changed
 
   std::vector<std::uint32_t> statics, moving;  // enabled proxies by kind, in slot order
   std::vector<Pair> pairs;
@@ -627,7 +629,10 @@ float PhysicsWorld::Impl::holdOnGround() {
   float deepest = 0;
   for (std::uint32_t s : awake) {
     Proxy& b = proxies[s];
+    // Found clear of the ground, and neither it nor the ground has moved since.
+    if (b.groundClearAt >= b.movedAt && b.groundClearAt > groundMovedAt) continue;
     float below = *ground - detail::lowestY(b.shape());
+    if (below <= 0) b.groundClearAt = clock;
     if (below > 0) {
       move(b, {0, below, 0});
       // A bouncy body leaves the ground straight up, its fall turned by its bounce.
@@ -901,7 +906,10 @@ float PhysicsWorld::bounce(ProxyId id) const { return impl_->get(id, "bounce").b
 
 void PhysicsWorld::setGroundHeight(std::optional<float> y) {
   if (y && !finite(*y)) fail("setGroundHeight", "height must be finite, got " + describe(*y));
-  if (y != impl_->ground) impl_->wakeAll = true;
+  if (y != impl_->ground) {
+    impl_->wakeAll = true;
+    impl_->groundMovedAt = ++impl_->clock;
+  }
   impl_->ground = y;
 }
 
