@@ -233,6 +233,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
   std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
   std::vector<std::uint32_t> sleeperPairs;
+  // Solid bodies that fell asleep since they were last all woken; some may be awake again, or
+  // listed twice.
+  std::vector<std::uint32_t> sleepingSolids;
   std::vector<Pair> sortScratch;
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
@@ -323,6 +326,9 @@ struct PhysicsWorld::Impl {
   }
 
   bool dynamicAwake(const Proxy& p) const { return p.body == BodyType::Dynamic && !p.asleep; }
+  bool asleepSolid(const Proxy& p) const {
+    return p.id != 0 && p.enabled && p.body == BodyType::Dynamic && p.asleep && !p.trigger;
+  }
 
   void move(Proxy& b, Vec3 d) {
     detail::translate(b.placed.shape, d);
@@ -462,8 +468,15 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
       repaired.push_back(s);
     }
   };
+  // Solid bodies that fell asleep are woken through their list, not by a walk over every body.
+  if (wakeSolids && !wakeAll && !everyone) {
+    for (std::uint32_t s : sleepingSolids)
+      if (asleepSolid(proxies[s])) stir(s);
+    sleepingSolids.clear();
+  }
   // In slot order, as the full walk takes them.
-  if (wakeAll || wakeSolids || everyone) {
+  if (wakeAll || everyone) {
+    sleepingSolids.clear();
     for (std::uint32_t s : moving) visit(s);
   } else if (4 * active.size() >= moving.size()) {
     for (std::uint32_t s : moving)
@@ -741,8 +754,19 @@ void PhysicsWorld::Impl::finish() {
     } else {
       p.stillSteps = 0;
     }
-    if (!p.asleep) stir(s);
+    if (!p.asleep) {
+      stir(s);
+    } else if (!p.trigger) {
+      sleepingSolids.push_back(s);
+    }
     if (!(p.position == p.stepStart)) movedBodies.push_back(p.id);
+  }
+  // Bodies that fall asleep, wake on a touch and fall asleep again are listed again: the list
+  // keeps only those still asleep once it outgrows the bodies.
+  if (sleepingSolids.size() > 2 * moving.size() + 64) {
+    std::erase_if(sleepingSolids, [this](std::uint32_t s) { return !asleepSolid(proxies[s]); });
+    std::sort(sleepingSolids.begin(), sleepingSolids.end());
+    sleepingSolids.erase(std::unique(sleepingSolids.begin(), sleepingSolids.end()), sleepingSolids.end());
   }
   lastStepEnd = clock;
 }
