@@ -379,6 +379,7 @@ struct PhysicsWorld::Impl {
   void findPairs(bool everyone);
   void addMovingPair(std::uint32_t s, std::uint32_t t);
   void addStaticPairs(std::uint32_t s);
+  void findNear();
   void wakeTouched();
   void selectPairs();
   void depenetrate();
@@ -588,10 +589,10 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
 // that woke, so a pile wakes from where it was touched.
 void PhysicsWorld::Impl::wakeTouched() {
-  // Only pairs of two moving solids with a sleeper among them can wake one; they are gathered
-  // once and gone through, in pair order, until none wakes.
+  // Only near pairs of two moving solids with a sleeper among them can wake one; they are
+  // gathered once and gone through, in pair order, until none wakes.
   sleeperPairs.clear();
-  for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+  for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
     if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
   }
@@ -605,7 +606,7 @@ void PhysicsWorld::Impl::wakeTouched() {
       const std::uint32_t sleeper = a.asleep ? pr.a : pr.b;
       const Proxy& other = a.asleep ? b : a;
       bool stirs = other.body == BodyType::Dynamic || other.movedAt > lastStepEnd;
-      if (!stirs || !isNear(pr)) continue;
+      if (!stirs) continue;
       Proxy& s = proxies[sleeper];
       s.asleep = false;
       s.stillSteps = 0;
@@ -617,16 +618,21 @@ void PhysicsWorld::Impl::wakeTouched() {
   }
 }
 
-// This step's pairs: the candidates near enough, and of those the solid ones that an awake
-// body takes part in, pairs of two dynamic bodies first.
-void PhysicsWorld::Impl::selectPairs() {
+// This step's near pairs: the candidates whose bounds come within the pairing margin. Waking
+// does not move bounds, so they hold for the whole step.
+void PhysicsWorld::Impl::findNear() {
   near.clear();
+  for (std::uint32_t k = 0; k < pairs.size(); ++k)
+    if (isNear(pairs[k])) near.push_back(k);
+}
+
+// Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic
+// bodies first.
+void PhysicsWorld::Impl::selectPairs() {
   solidPairs.clear();
   otherSolids.clear();
-  for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+  for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
-    if (!isNear(pr)) continue;
-    near.push_back(k);
     if (pr.kind != PairKind::Solid) continue;
     const Proxy& a = proxies[pr.a];
     const Proxy& b = proxies[pr.b];
@@ -788,6 +794,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   ++clock;
   integrate(dt, everyone);
   findPairs(everyone);
+  findNear();
   wakeTouched();
   selectPairs();
   depenetrate();
