@@ -193,9 +193,10 @@ TEST(PhysicsBroadphase, ReportsMatchBruteForceWhileProxiesChange) {
             break;
         }
       }
-      // The bodies walk a little.
+      // The bodies walk a little: half of them in some rounds, a few in the others.
+      const float walking = round % 3 == 0 ? 0.5f : 0.03f;
       for (Live& l : items) {
-        if (!l.item.body || unit(rng) < 0.5f) continue;
+        if (!l.item.body || unit(rng) >= walking) continue;
         l.item.center += Vec3{pos(rng) / 50, 0, pos(rng) / 50};
         w.setPose(l.item.id, l.item.center, Quat{}, Vec3::one());
       }
