@@ -46,8 +46,6 @@ constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
 // moving proxy rather than through a grid.
 constexpr std::size_t kBruteForceWork = 256;
-// When at least one moving proxy in this many is paired again, a fresh grid is built for them.
-constexpr std::size_t kBulkShare = 16;
 // From this many pairs on, sorting them by key counts digits rather than comparing.
 constexpr std::size_t kRadixSortMin = 1024;
 // More statics changed in one step than this, and every pair is found again.
@@ -215,8 +213,6 @@ struct PhysicsWorld::Impl {
   SpatialGrid staticGrid{kStaticCell, kStaticMaxCells};
   // The moving proxies by their widened bounds, kept from step to step.
   detail::MovingGrid movingGrid{kMovingCell, kMovingMaxCells};
-  bool movingGridStale = true;  // some moving proxies' bounds changed without it hearing
-  SpatialGrid bulkGrid{kMovingCell, kMovingMaxCells};  // built afresh when many are paired again
   bool listsDirty = true;    // which proxies are static and which move
   bool staticsDirty = true;  // the static grid
   bool firstStep = true;     // no pairs yet: they are all found at once
@@ -552,40 +548,22 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
         if (t > s) addMovingPair(s, t);
       });
     }
-    movingGridStale = false;
     for (std::uint32_t s : moving) addStaticPairs(s);
     sortPairs(0);
     return;
   }
   if (marked.empty()) return;
+  for (std::uint32_t r : repaired) movingGrid.put(r, proxies[r].fat);
   std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
   const std::size_t kept = pairs.size();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
   auto pairWith = [this](std::uint32_t r, std::uint32_t t) { return t != r && !(repairing[t] && t < r); };
   if (repaired.empty()) {
   } else if (repaired.size() * moving.size() <= kBruteForceWork) {
-    movingGridStale = true;
     for (std::uint32_t r : repaired)
       for (std::uint32_t t : moving)
         if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
-  } else if (repaired.size() * kBulkShare >= moving.size()) {
-    // Much of a crowd is paired again: a grid built afresh in one sweep costs less than
-    // moving that many proxies in the kept one, which is filled again when next used.
-    movingGridStale = true;
-    bulkGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
-    for (std::uint32_t r : repaired) {
-      bulkGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t, const Aabb&) {
-        if (pairWith(r, t)) addMovingPair(r, t);
-      });
-    }
   } else {
-    if (movingGridStale) {
-      movingGrid.clear();
-      for (std::uint32_t s : moving) movingGrid.put(s, proxies[s].fat);
-      movingGridStale = false;
-    } else {
-      for (std::uint32_t r : repaired) movingGrid.put(r, proxies[r].fat);
-    }
     for (std::uint32_t r : repaired) {
       movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t) {
         if (pairWith(r, t)) addMovingPair(r, t);
