@@ -133,13 +133,8 @@ void NavGrid::ensureGraph() const {
     ++component;
   }
   g.edges.clear();
-  g.hops.clear();
-  for (const Link& l : g.links) {
-    g.edges.push_back(edgeLine(g.rects[l.from], l));
-    g.hops.push_back({g.edges.back(), l.to});
-  }
-  g.nodes.assign(g.rects.size(), Node{});
-  g.stamp = 0;
+  for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
+  buildCells();
 }
 
 NavGrid::EdgeLine NavGrid::edgeLine(const Rect& from, const Link& link) const {
@@ -231,17 +226,17 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   }
   g.heap.clear();
   const float inf = std::numeric_limits<float>::infinity();
-  // A rectangle's node, made fresh for this search on first touch.
-  auto nodeOf = [&](int rect) -> Node& {
-    Node& n = g.nodes[static_cast<std::size_t>(rect)];
-    if (n.stamp != g.stamp) n = {inf, inf, {}, -1, -1, g.stamp};
+  // A cell's node, made fresh for this search on first touch.
+  auto nodeOf = [&](int cell) -> Node& {
+    Node& n = g.nodes[static_cast<std::size_t>(cell)];
+    if (n.stamp != g.stamp) n = {inf, inf, {}, -1, -1, -1, g.stamp};
     return n;
   };
-  // The open list: a binary heap of (f, rectangle), each rectangle at most once (a better way
-  // in moves it up). Keys live in the heap itself so sifting reads one array.
+  // The open list: a binary heap of (f, cell), each cell at most once (a better way in moves it
+  // up). Keys live in the heap itself so sifting reads one array.
   auto place = [&](std::size_t pos, OpenEntry e) {
     g.heap[pos] = e;
-    g.nodes[static_cast<std::size_t>(e.rect)].heapIndex = static_cast<int>(pos);
+    g.nodes[static_cast<std::size_t>(e.cell)].heapIndex = static_cast<int>(pos);
   };
   auto siftUp = [&](std::size_t pos, OpenEntry e) {
     while (pos > 0) {
@@ -253,7 +248,7 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     place(pos, e);
   };
   auto popMin = [&]() {
-    const int top = g.heap[0].rect;
+    const int top = g.heap[0].cell;
     const OpenEntry last = g.heap.back();
     g.heap.pop_back();
     const std::size_t n = g.heap.size();
@@ -271,35 +266,49 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     }
     return top;
   };
+  auto cellOf = [&](int rect) { return g.cellOf[static_cast<std::size_t>(rect)]; };
 
+  const int startCell = cellOf(startRect), goalCell = cellOf(goalRect);
   {
-    Node& n = nodeOf(startRect);
+    Node& n = nodeOf(startCell);
     n.g = 0.0f;
     n.f = distance2d(start, goal);
     n.entry = start;
-    g.heap.push_back({n.f, startRect});
+    n.entryRect = startRect;
+    g.heap.push_back({n.f, startCell});
     n.heapIndex = 0;
   }
   while (!g.heap.empty()) {
-    const int rect = popMin();
-    Node& cur = g.nodes[static_cast<std::size_t>(rect)];
+    const int cell = popMin();
+    Node& cur = g.nodes[static_cast<std::size_t>(cell)];
     cur.heapIndex = kClosed;
-    if (rect == goalRect) {
+    if (cell == goalCell) {
+      // The links between cells, walking back from the goal; then the corridor forwards, through
+      // each chain from the rectangle it was entered at to the one it is left from.
+      g.cellLinks.clear();
+      for (const Node* n = &cur; n->link >= 0;
+           n = &g.nodes[static_cast<std::size_t>(cellOf(g.links[static_cast<std::size_t>(n->link)].from))])
+        g.cellLinks.push_back(n->link);
       g.chain.clear();
-      for (int l = cur.link; l >= 0; l = g.nodes[static_cast<std::size_t>(g.links[static_cast<std::size_t>(l)].from)].link)
-        g.chain.push_back(l);
-      std::reverse(g.chain.begin(), g.chain.end());
+      int at = startRect;
+      for (auto it = g.cellLinks.rbegin(); it != g.cellLinks.rend(); ++it) {
+        const Link& link = g.links[static_cast<std::size_t>(*it)];
+        appendChainLinks(at, link.from, g.chain);
+        g.chain.push_back(*it);
+        at = link.to;
+      }
+      appendChainLinks(at, goalRect, g.chain);
       return true;
     }
     const Vec2 entry = cur.entry;
     const float curG = cur.g;
-    const Rect& r = g.rects[static_cast<std::size_t>(rect)];
-    for (int l = r.firstLink; l < r.firstLink + r.linkCount; ++l) {
-      const Hop& hop = g.hops[static_cast<std::size_t>(l)];
-      Node& nb = nodeOf(hop.to);
+    const Cell& c = g.cells[static_cast<std::size_t>(cell)];
+    for (int h = c.firstHop; h < c.firstHop + c.hopCount; ++h) {
+      const CellHop& hop = g.cellHops[static_cast<std::size_t>(h)];
+      Node& nb = nodeOf(hop.toCell);
       if (nb.heapIndex == kClosed) continue;
-      // Cross the shared edge where the way from this rectangle's entry on to the goal is
-      // shortest; the rectangle is convex, so the straight leg to there stays inside it.
+      // Cross the shared edge where the way from this cell's entry on to the goal is shortest;
+      // the cell is (nearly) convex, so the straight leg to there stays on it.
       const Vec2 p = bestCrossing(hop.edge, entry, goal);
       const float ng = curG + distance2d(entry, p);
       const float nf = ng + distance2d(p, goal);
@@ -307,12 +316,13 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
       nb.g = ng;
       nb.f = nf;
       nb.entry = p;
-      nb.link = l;
+      nb.entryRect = hop.toRect;
+      nb.link = hop.link;
       if (nb.heapIndex < 0) {
-        g.heap.push_back({nf, hop.to});
+        g.heap.push_back({nf, hop.toCell});
         nb.heapIndex = static_cast<int>(g.heap.size()) - 1;
       }
-      siftUp(static_cast<std::size_t>(nb.heapIndex), {nf, hop.to});
+      siftUp(static_cast<std::size_t>(nb.heapIndex), {nf, hop.toCell});
     }
   }
   return false;

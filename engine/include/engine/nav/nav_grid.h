@@ -133,25 +133,35 @@ class NavGrid {
     float at;
     float lo, hi;
   };
-  // What the search reads of a link, in one place: the edge and the rectangle beyond.
-  struct Hop {
-    EdgeLine edge;
-    int to;
+  // The search runs over cells: a cell is a large rectangle together with the small ones next
+  // to it (the stair steps a turned obstacle leaves), held as a tree: each small rectangle hangs
+  // from the neighbour it was reached from. Such a cell is nearly convex, so the search treats it
+  // as one piece of ground; the corridor goes through its rectangles along the tree.
+  struct Cell {
+    int firstMember, memberCount;  // in Graph::members
+    int firstHop, hopCount;        // in Graph::cellHops
   };
-  // A rectangle's place in one search (A*, each rectangle closed once): the cost g of the best
-  // way in found so far, entering at `entry` through `link` (-1 for the start), and f = g plus
-  // the straight distance on to the goal.
+  // What the search reads of a way out of a cell, in one place: the shared edge, the cell and
+  // the rectangle beyond, and the link it is.
+  struct CellHop {
+    EdgeLine edge;
+    int toCell, toRect, link;
+  };
+  // A cell's place in one search (A*, each cell closed once): the cost g of the best way in
+  // found so far, entering at `entry` into rectangle `entryRect` through `link` (-1 for the
+  // start), and f = g plus the straight distance on to the goal.
   struct Node {
     float g, f;
     Vec2 entry;
+    int entryRect;
     int link;
-    int heapIndex;           // slot in the open list; kClosed once expanded
-    std::uint32_t stamp;     // the search the rest belongs to
+    int heapIndex;        // slot in the open list; kClosed once expanded
+    std::uint32_t stamp;  // the search the rest belongs to
   };
   static constexpr int kClosed = -2;
   struct OpenEntry {
     float f;
-    int rect;
+    int cell;
   };
   struct Portal {
     Vec2 left, right;
@@ -167,12 +177,19 @@ class NavGrid {
     std::vector<Rect> rects;
     std::vector<Link> links;
     std::vector<EdgeLine> edges;  // per link
-    std::vector<Hop> hops;        // per link
+    std::vector<Cell> cells;
+    std::vector<int> members;    // rectangles of the cells
+    std::vector<CellHop> cellHops;
+    // Per rectangle: its cell, and its place in the cell's tree of rectangles: the one it hangs
+    // from (-1 for the root), how deep, the link up to that one and the link down from it.
+    std::vector<int> cellOf, parent, level, upLink, downLink;
+    std::vector<int> downScratch;
     // Scratch for searches.
-    std::vector<Node> nodes;  // per rectangle
+    std::vector<Node> nodes;  // per cell
     std::uint32_t stamp = 0;
     std::vector<OpenEntry> heap;
-    std::vector<int> chain;  // links along the found corridor
+    std::vector<int> cellLinks;  // links between the cells of the found way, goal first
+    std::vector<int> chain;      // links along the found corridor
     std::vector<Portal> portals;
     std::vector<Vec2> points;
   };
@@ -203,6 +220,9 @@ class NavGrid {
   int joinCorridor(Vec2 p, int cell, Vec2& q) const;
   // Whether the segment a-b lies on the shrunk ground (every corner square it touches is free).
   bool shrunkClear(Vec2 a, Vec2 b) const;
+  void buildCells() const;
+  // Appends the links from rectangle `from` to rectangle `to` of the same cell, along its tree.
+  void appendChainLinks(int from, int to, std::vector<int>& out) const;
   bool searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const;
   void buildPortals(Vec2 start, Vec2 goal) const;
   void pullString(Vec2 start, Vec2 goal) const;
