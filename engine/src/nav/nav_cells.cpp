@@ -11,8 +11,6 @@ namespace {
 
 // Rectangles at most this many squares across join the cell of a larger neighbour.
 constexpr int kSmallWidth = 1;
-// How far from its large rectangle, in rectangles, a cell reaches.
-constexpr int kMaxLevel = 1;
 
 }  // namespace
 
@@ -31,14 +29,15 @@ void NavGrid::buildCells() const {
     const Rect& b = g.rects[r];
     return std::min(b.i1 - b.i0, b.j1 - b.j0) + 1 <= kSmallWidth;
   };
-  // Every large rectangle roots a cell; small ones join the cell that reaches them first across
-  // a shared edge, breadth first from all roots at once. Small ones no root reaches root cells
-  // of their own.
+  // Every large rectangle roots a cell; a small one joins the first large one (in rectangle
+  // order) it shares an edge with. Small ones no large one touches root cells of their own, with
+  // the small ones touching them.
   std::vector<int> queue;
   auto grow = [&](std::size_t head) {
     for (; head < queue.size(); ++head) {
       const int at = queue[head];
-      if (g.level[static_cast<std::size_t>(at)] >= kMaxLevel) continue;
+      // Cells reach one rectangle deep: the search crosses a cell through its root.
+      if (g.level[static_cast<std::size_t>(at)] >= 1) continue;
       const Rect& a = g.rects[static_cast<std::size_t>(at)];
       for (int l = a.firstLink; l < a.firstLink + a.linkCount; ++l) {
         const Link& link = g.links[static_cast<std::size_t>(l)];

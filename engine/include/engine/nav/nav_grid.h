@@ -133,10 +133,10 @@ class NavGrid {
     float at;
     float lo, hi;
   };
-  // The search runs over cells: a cell is a large rectangle together with the small ones next
-  // to it (the stair steps a turned obstacle leaves), held as a tree: each small rectangle hangs
-  // from the neighbour it was reached from. Such a cell is nearly convex, so the search treats it
-  // as one piece of ground; the corridor goes through its rectangles along the tree.
+  // The search runs over cells: a cell is a large rectangle (its root) together with the small
+  // ones touching it (the stair steps a turned obstacle leaves), or a small rectangle no large
+  // one touches. The search takes a cell as one node; the way across it runs from the rectangle
+  // it was entered at through the root to the one it is left from, over the shared edges.
   struct Cell {
     int firstMember, memberCount;  // in Graph::members
     int firstHop, hopCount;        // in Graph::cellHops
@@ -180,8 +180,8 @@ class NavGrid {
     std::vector<Cell> cells;
     std::vector<int> members;    // rectangles of the cells
     std::vector<CellHop> cellHops;
-    // Per rectangle: its cell, and its place in the cell's tree of rectangles: the one it hangs
-    // from (-1 for the root), how deep, the link up to that one and the link down from it.
+    // Per rectangle: its cell, the cell's root (-1 for the root itself), how deep (0 or 1), and
+    // the links up to the root and down from it.
     std::vector<int> cellOf, parent, level, upLink, downLink;
     std::vector<int> downScratch;
     // Scratch for searches.
