@@ -101,13 +101,19 @@ std::optional<JsonTextProblem> scanJsonText(std::string_view text, int maxDepth)
       }
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       std::size_t end = i;
-      while (end < text.size() && isNumberChar(text[end])) ++end;
-      const std::string number(text.substr(i, end - i));
-      errno = 0;
-      const double v = std::strtod(number.c_str(), nullptr);
-      if (errno == ERANGE && std::isinf(v))
-        return problemAt(i, "the number " + shortened(number, 40) + " is too large for a double" +
-                                (frames.empty() ? "" : " (at " + placeOf(frames) + ")"));
+      bool exponent = false;
+      for (; end < text.size() && isNumberChar(text[end]); ++end) exponent = exponent || text[end] == 'e' || text[end] == 'E';
+      // Without an exponent only a number of more than 308 digits can pass a double's limit:
+      // the scenes' many short numbers are not converted here.
+      constexpr std::size_t kShortestTooLarge = 309;
+      if (exponent || end - i >= kShortestTooLarge) {
+        const std::string number(text.substr(i, end - i));
+        errno = 0;
+        const double v = std::strtod(number.c_str(), nullptr);
+        if (errno == ERANGE && std::isinf(v))
+          return problemAt(i, "the number " + shortened(number, 40) + " is too large for a double" +
+                                  (frames.empty() ? "" : " (at " + placeOf(frames) + ")"));
+      }
       valueBegins();
       i = end - 1;
     }

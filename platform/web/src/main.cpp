@@ -18,6 +18,7 @@
 #include "feedback_dom.h"
 #include "frame_clock.h"
 #include "session_recorder.h"
+#include "step_tally.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -38,6 +39,9 @@ constexpr const char* kCanvas = "#canvas";
 constexpr double kMinFrame = 1.0 / 240, kMaxFrame = 1.0 / 15;
 constexpr double kMaxPixelRatio = 2;  // sharper than this costs fill rate a phone lacks
 constexpr long long kMouseFinger = -1;  // touch identifiers are never negative
+// Work ahead takes at most this much of an idle period, and one step even when there is none
+// (a busy page still gets there, a step at a time).
+constexpr double kMaxWorkAheadMs = 12;
 
 EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
@@ -45,6 +49,13 @@ EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
 // The game's debug log reaches the console only when the address asks for it (?debug).
 EM_JS(int, js_debug_console, (), { return CaperPage.debug ? 1 : 0; });
+// Asks for idle time between frames (requestIdleCallback, or a plain task where the browser
+// has none) to go on with the scene loaded ahead; the page passes the milliseconds it may take.
+EM_JS(void, js_request_idle_work, (), {
+  var run = function(deadline) { if (Module._caper_work_ahead) Module._caper_work_ahead(deadline ? deadline.timeRemaining() : 0); };
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(run, {timeout: 100});
+  else setTimeout(run, 0);
+});
 EM_JS(void, js_save_recording, (const char* data, int size), {
   CaperRecording.download(HEAPU8.slice(data, data + size));
 });
@@ -87,7 +98,8 @@ class App {
               (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)),
         random_(seed_) {
     events_.setSink([](const std::string& line) { web::queueEventLine(line); });
-    if (js_debug_console()) log_.setSink([](const std::string& line) { web::consoleLog(line); });
+    debugConsole_ = js_debug_console() != 0;
+    if (debugConsole_) log_.setSink([](const std::string& line) { web::consoleLog(line); });
     engine::Services services{&store_, &events_, &events_, &log_, &random_};
     host_ = std::make_unique<host::SceneHost>(services, readScene);
     host_->onSceneLoaded = [this](engine::World& world) { sceneLoaded(world); };
@@ -204,6 +216,23 @@ class App {
     return v;
   }
 
+  // Steps of the scene loaded ahead, for up to `budgetMs` of idle time (at least one step).
+  void workAhead(double budgetMs) {
+    idleAsked_ = false;
+    if (failed_ || paused_) return;
+    const double start = emscripten_get_now();
+    const double budget = std::min(budgetMs, kMaxWorkAheadMs);
+    bool more = true;
+    do {
+      const char* work = host_->preparingWork();
+      const double t = emscripten_get_now();
+      more = host_->prepareStep();
+      ahead_.step(work, emscripten_get_now() - t);
+    } while (more && emscripten_get_now() - start < budget);
+    if (!more && debugConsole_) web::consoleLog("loaded " + host_->preparing() + " ahead: " + ahead_.summary());
+    if (more) askForIdleWork();
+  }
+
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
   void saveRecording() {
     // After a failure the world may be half-way through a frame: the recording goes without
@@ -232,6 +261,7 @@ class App {
     fpsWindow_ = last_;
     fpsFrames_ = 0;
     emscripten_resume_main_loop();
+    askForIdleWork();
   }
 
  private:
@@ -253,6 +283,16 @@ class App {
     feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
+    // The loading screen's frames are free time: the campus is read, checked and built in them.
+    host_->prepareFollowingScene();
+    ahead_ = {};
+    askForIdleWork();
+  }
+
+  void askForIdleWork() {
+    if (idleAsked_ || !host_->hasWorkAhead()) return;
+    idleAsked_ = true;
+    js_request_idle_work();
   }
 
   // The canvas's CSS size, its drawing-buffer size and the overlay's scale.
@@ -450,6 +490,9 @@ class App {
   bool mouseDown_ = false;
   bool failed_ = false;
   bool paused_ = false;
+  bool idleAsked_ = false;  // idle time asked for and not yet given
+  web::StepTally ahead_;    // the steps of the scene loaded ahead, for ?debug
+  bool debugConsole_ = false;
 };
 
 App* gApp = nullptr;
@@ -484,6 +527,11 @@ EMSCRIPTEN_KEEPALIVE void caper_flush() {
 // on the ground, so a test can show a room without walking there.
 EMSCRIPTEN_KEEPALIVE void caper_test_place_player(double x, double z) {
   if (gApp) gApp->placePlayer(static_cast<float>(x), static_cast<float>(z));
+}
+
+// For the page: idle time between frames, for loading the next scene ahead.
+EMSCRIPTEN_KEEPALIVE void caper_work_ahead(double budgetMs) {
+  if (gApp) gApp->workAhead(budgetMs);
 }
 
 // For the page: stop (1) or restart (0) the frames, while hidden or in the settings panel.
