@@ -298,7 +298,7 @@ void checkTopLevel(const Json& root, Checker& checker) {
 
 // The load's place: each phase works through `order` from `cursor`, a batch per step.
 struct SceneLoad::State {
-  enum class Phase { Read, Declare, Check, Setup, Create, Link, Attach, Apply, Poses, Grid, Done };
+  enum class Phase { Read, Pieces, Declare, Check, Setup, Create, Link, Attach, Apply, Poses, Grid, Done };
 
   State(World& w, std::string t, std::string f) : world(w), text(std::move(t)), file(std::move(f)) {}
 
@@ -310,6 +310,8 @@ struct SceneLoad::State {
   std::size_t cursor = 0;
 
   Json root;
+  std::optional<JsonOutline> outline;
+  std::size_t element = 0;  // reading pieces: the next element of the member at `cursor`
   std::map<std::string, Declared> declared;
   std::vector<std::string> order;  // ids in file order, objects then templates
   std::optional<Checker> checker;
@@ -328,11 +330,10 @@ struct SceneLoad::State {
     }
   }
 
-  void read() {
+  // Reads the whole text at once, as a text the outline cannot cut is read.
+  void readWhole() {
     JsonTextProblem problem;
     std::optional<Json> parsed = readJsonText(text, problem);
-    // The text is not needed again; a campus is a few hundred kilobytes.
-    std::string().swap(text);
     if (!parsed) {
       errors.push_back(file + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
                        problem.what);
@@ -340,6 +341,13 @@ struct SceneLoad::State {
       return;
     }
     root = std::move(*parsed);
+    readDone();
+  }
+
+  void readDone() {
+    // The text is not needed again; a campus is a few hundred kilobytes.
+    std::string().swap(text);
+    outline.reset();
     checker.emplace(file, errors);
     if (!root.is_object()) {
       checker->error("top level", "expected an object with \"objects\"");
@@ -347,6 +355,52 @@ struct SceneLoad::State {
       return;
     }
     phase = Phase::Declare;
+  }
+
+  // The text's bounds first (nesting, numbers), then its outline: the pieces are read a batch
+  // at a time. Anything the outline cannot cut, or a piece that does not read, is read whole,
+  // so its problem is reported exactly as for a text read at once.
+  void scan() {
+    if (scanJsonText(text)) return readWhole();
+    outline = outlineJsonObject(text);
+    if (!outline) return readWhole();
+    root = Json::object();
+    phase = Phase::Pieces;
+  }
+
+  void readPieces() {
+    try {
+      std::size_t left = kObjectsPerStep;
+      while (left > 0 && cursor < outline->members.size()) {
+        const JsonOutline::Member& m = outline->members[cursor];
+        auto piece = [&](std::size_t begin, std::size_t end) {
+          return Json::parse(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                             text.begin() + static_cast<std::ptrdiff_t>(end));
+        };
+        if (!m.isArray) {
+          root[m.key] = piece(m.begin, m.end);
+          --left;
+          ++cursor;
+          continue;
+        }
+        Json& list = root[m.key];
+        if (!list.is_array()) list = Json::array();
+        for (; left > 0 && element < m.elements.size(); --left, ++element)
+          list.push_back(piece(m.elements[element].first, m.elements[element].second));
+        if (element == m.elements.size()) {
+          element = 0;
+          ++cursor;
+        }
+      }
+    } catch (const Json::exception&) {
+      cursor = 0;
+      element = 0;
+      return readWhole();
+    }
+    if (cursor == outline->members.size()) {
+      cursor = 0;
+      readDone();
+    }
   }
 
   void declare() {
@@ -487,7 +541,8 @@ bool SceneLoad::step() {
   using Phase = State::Phase;
   switch (s.phase) {
     case Phase::Done: return false;
-    case Phase::Read: s.read(); break;
+    case Phase::Read: s.scan(); break;
+    case Phase::Pieces: s.readPieces(); break;
     case Phase::Declare: s.declare(); break;
     case Phase::Check: s.check(); break;
     default:
@@ -514,7 +569,8 @@ const std::string& SceneLoad::fileName() const { return state_->file; }
 const char* SceneLoad::nextWork() const {
   using Phase = State::Phase;
   switch (state_->phase) {
-    case Phase::Read: return "read";
+    case Phase::Read:
+    case Phase::Pieces: return "read";
     case Phase::Declare:
     case Phase::Check: return "check";
     case Phase::Grid: return "walkable grid";
