@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -311,6 +312,7 @@ class App {
     insets_ = {inset(0), inset(1), inset(2), inset(3)};
     recorder_.view(cssW_, cssH_, insets_);
     renderer_.setViewport(pw, ph);
+    drawnSkyOnly_ = false;  // a new size is drawn afresh
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
@@ -424,7 +426,14 @@ class App {
       lists_.opaque[static_cast<std::size_t>(web::Prim::Plane)].push_back(web::makeInstance(
           web::Mat4::translation(c) * web::Mat4::scale({1500, 1, 1500}), {0.45f, 0.63f, 0.34f, 1}));
     }
-    renderer_.draw(lists_, cam ? &view : nullptr);
+    // A view with nothing in it but the sky, as last drawn (the loading screen under its
+    // backdrop), stays on the canvas as it is: drawing it again each frame costs a phone's GPU
+    // (and a software renderer) a full screen of work for no change.
+    const bool skyOnly = lists_.count() == 0;
+    const bool sameSky = skyOnly && drawnSkyOnly_ && hasView_ == (cam != nullptr) &&
+                         (!cam || std::memcmp(&view, &view_, sizeof view) == 0);
+    if (!sameSky) renderer_.draw(lists_, cam ? &view : nullptr);
+    drawnSkyOnly_ = skyOnly;
 
     labels_.clear();
     for (engine::GameObject* o : labelled_)
@@ -479,6 +488,7 @@ class App {
   std::vector<web::WorldLabel> labels_;
   web::ViewSetup view_;  // last frame's camera
   bool hasView_ = false;
+  bool drawnSkyOnly_ = false;  // the canvas holds a view with nothing but the sky, from view_
   float cssPerReference_ = 1;
   std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;

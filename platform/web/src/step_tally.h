@@ -2,7 +2,7 @@
 // step with what it did. For the debug console (?debug).
 #pragma once
 
-#include <cstdio>
+#include <cmath>
 #include <string>
 
 namespace web {
@@ -22,10 +22,13 @@ struct StepTally {
   }
   // "114 steps, 180.2 ms in all, the longest 21.5 ms (read)"
   std::string summary() const {
-    char line[160];
-    std::snprintf(line, sizeof line, "%d steps, %.1f ms in all, the longest %.1f ms (%s)", steps, totalMs, longestMs,
-                  longestWork.c_str());
-    return line;
+    return std::to_string(steps) + " steps, " + tenths(totalMs) + " ms in all, the longest " + tenths(longestMs) +
+           " ms (" + longestWork + ")";
+  }
+  // One decimal, without the printf family (it would grow the download).
+  static std::string tenths(double ms) {
+    const long long t = std::llround(ms * 10);
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
   }
 };
 
