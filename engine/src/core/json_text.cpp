@@ -177,7 +177,8 @@ std::optional<JsonOutline> outlineJsonObject(std::string_view text) {
     if (i >= text.size() || text[i] != '"' || keyEnd == std::string_view::npos) return std::nullopt;
     JsonOutline::Member m;
     try {
-      m.key = nlohmann::ordered_json::parse(text.substr(i, keyEnd - i)).get<std::string>();
+      const std::string_view key = text.substr(i, keyEnd - i);
+      m.key = nlohmann::ordered_json::parse(key.begin(), key.end()).get<std::string>();
     } catch (const nlohmann::ordered_json::exception&) {
       return std::nullopt;
     }

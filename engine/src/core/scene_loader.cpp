@@ -373,9 +373,10 @@ struct SceneLoad::State {
       std::size_t left = kObjectsPerStep;
       while (left > 0 && cursor < outline->members.size()) {
         const JsonOutline::Member& m = outline->members[cursor];
+        // Through the same kind of input as readJsonText, so the download holds one parser.
         auto piece = [&](std::size_t begin, std::size_t end) {
-          return Json::parse(text.begin() + static_cast<std::ptrdiff_t>(begin),
-                             text.begin() + static_cast<std::ptrdiff_t>(end));
+          const std::string_view part = std::string_view(text).substr(begin, end - begin);
+          return Json::parse(part.begin(), part.end());
         };
         if (!m.isArray) {
           root[m.key] = piece(m.begin, m.end);
