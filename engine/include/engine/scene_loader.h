@@ -62,7 +62,8 @@ class SceneLoad {
   bool succeeded() const { return done() && errors().empty(); }
   const std::vector<std::string>& errors() const;
   const std::string& fileName() const;
-  // What the next step does: "read", "check", "build", "walkable grid" or "done".
+  // What the next step does: "read", "check", "build", "walkable grid", "release" (the
+  // document is freed) or "done".
   const char* nextWork() const;
 
  private:

@@ -298,7 +298,7 @@ void checkTopLevel(const Json& root, Checker& checker) {
 
 // The load's place: each phase works through `order` from `cursor`, a batch per step.
 struct SceneLoad::State {
-  enum class Phase { Read, Pieces, Declare, Check, Setup, Create, Link, Attach, Apply, Poses, Grid, Done };
+  enum class Phase { Read, Pieces, Declare, Check, Setup, Create, Link, Attach, Apply, Poses, Grid, Release, Done };
 
   State(World& w, std::string t, std::string f) : world(w), text(std::move(t)), file(std::move(f)) {}
 
@@ -328,6 +328,17 @@ struct SceneLoad::State {
       cursor = 0;
       phase = next;
     }
+  }
+
+  // The document and what was made from it are not needed once the world is built: freed now,
+  // in a step of their own, rather than by whoever ends the load (the frame that switches scenes).
+  void letGo() {
+    refs.reset();
+    built.clear();
+    checker.reset();
+    declared.clear();
+    order.clear();
+    root = Json();
   }
 
   // Reads the whole text at once, as a text the outline cannot cut is read.
@@ -525,6 +536,10 @@ struct SceneLoad::State {
         // The walkable grid now rather than on the first frame, so a grid the engine refuses is
         // a load error and not a game that stops.
         world.navigation().grid();
+        phase = Phase::Release;
+        break;
+      case Phase::Release:
+        letGo();
         phase = Phase::Done;
         break;
       default: break;
@@ -575,6 +590,7 @@ const char* SceneLoad::nextWork() const {
     case Phase::Declare:
     case Phase::Check: return "check";
     case Phase::Grid: return "walkable grid";
+    case Phase::Release: return "release";
     case Phase::Done: return "done";
     default: return "build";
   }
