@@ -6,8 +6,8 @@
 //
 // For each profile it prints the median and range over the runs of: the boot screen's first
 // paint, the first game frame, the campus running, the bytes carried, and the longest main-thread
-// task (with the number over 50 ms), overall and around the scene switch (the last second of
-// the loading screen to the campus's first frames). Saves DIR/load-boot.png (mid-download) and
+// task (with the number over 50 ms), overall and around the scene switch (the loading screen's
+// last frames and the campus's first ones). Saves DIR/load-boot.png (mid-download) and
 // DIR/load-handover.png (the loading scene just after the boot screen left).
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -89,8 +89,8 @@ async function visit(browser, profile, shots) {
   await context.close();
   if (!done) return { failed: true, wall: Date.now() - t0 };
   const all = m.longTasks.map(([, d]) => d);
-  // The scene switch: from the last second of the loading screen to the campus's first frames.
-  const around = m.longTasks.filter(([t, d]) => t + d > m.campus - 1000 && t < m.campus + 300).map(([, d]) => d);
+  // The scene switch: the last frames of the loading screen and the campus's first frames.
+  const around = m.longTasks.filter(([t, d]) => t + d > m.campus - 250 && t < m.campus + 300).map(([, d]) => d);
   return {
     paint: m.paint, firstFrame: m.firstFrame, campus: m.campus, bytes: firstVisitBytes,
     longest: Math.max(0, ...all), over50: all.filter((d) => d > 50).length,
