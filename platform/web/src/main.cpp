@@ -82,12 +82,36 @@ std::optional<std::string> readFile(const std::string& path) {
   return text;
 }
 
-// Scenes come from scenes/ (embedded at /scenes); the demo fixtures stand in for the game's
-// scenes where those are missing, so the host can be developed without them.
+// A development scene served beside the game (fixtures/NAME.json), or null. Fetched while the
+// game waits: only an address naming such a scene (?scene=demo) asks for one.
+EM_JS(char*, js_fetch_fixture, (const char* name), {
+  try {
+    var request = new XMLHttpRequest();
+    request.open('GET', 'fixtures/' + encodeURIComponent(UTF8ToString(name)) + '.json', false);
+    request.send();
+    if (request.status !== 200) return 0;
+    var text = request.responseText;
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// Scenes come from scenes/ (embedded at /scenes); the development scenes stand in for the
+// game's where those are missing (embedded at /fixtures in a build without scenes/, else
+// fetched), so the host can be developed without them.
 std::optional<std::string> readScene(const std::string& name, std::string& error) {
   if (auto text = readFile("/scenes/" + name + ".json")) return text;
   std::string fixture = name == "campus" ? "demo" : name;
   if (auto text = readFile("/fixtures/" + fixture + ".json")) return text;
+  if (char* fetched = js_fetch_fixture(fixture.c_str())) {
+    std::string text(fetched);
+    std::free(fetched);
+    return text;
+  }
   error = "no scene file \"scenes/" + name + ".json\" in this build";
   return std::nullopt;
 }
