@@ -40,9 +40,10 @@ constexpr const char* kCanvas = "#canvas";
 constexpr double kMinFrame = 1.0 / 240, kMaxFrame = 1.0 / 15;
 constexpr double kMaxPixelRatio = 2;  // sharper than this costs fill rate a phone lacks
 constexpr long long kMouseFinger = -1;  // touch identifiers are never negative
-// Work ahead takes at most this much of an idle period, and one step even when there is none
-// (a busy page still gets there, a step at a time).
-constexpr double kMaxWorkAheadMs = 12;
+// Work ahead goes in tasks of about this long between frames (at least one step each), short
+// enough that a frame due meanwhile waits little; a slow phone still finishes the campus before
+// the loading screen does.
+constexpr double kWorkAheadSliceMs = 10;
 
 EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
@@ -50,12 +51,14 @@ EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
 // The game's debug log reaches the console only when the address asks for it (?debug).
 EM_JS(int, js_debug_console, (), { return CaperPage.debug ? 1 : 0; });
-// Asks for idle time between frames (requestIdleCallback, or a plain task where the browser
-// has none) to go on with the scene loaded ahead; the page passes the milliseconds it may take.
-EM_JS(void, js_request_idle_work, (), {
-  var run = function(deadline) { if (Module._caper_work_ahead) Module._caper_work_ahead(deadline ? deadline.timeRemaining() : 0); };
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(run, {timeout: 100});
-  else setTimeout(run, 0);
+// Asks for a task of its own, between frames, to go on with the scene loaded ahead (a message
+// to itself: it runs as soon as the page is free, and the browser still puts frames first).
+EM_JS(void, js_request_work_time, (), {
+  if (!Module.caperWork) {
+    Module.caperWork = new MessageChannel();
+    Module.caperWork.port1.onmessage = function() { if (Module._caper_work_ahead) Module._caper_work_ahead(); };
+  }
+  Module.caperWork.port2.postMessage(0);
 });
 EM_JS(void, js_save_recording, (const char* data, int size), {
   CaperRecording.download(HEAPU8.slice(data, data + size));
@@ -241,12 +244,12 @@ class App {
     return v;
   }
 
-  // Steps of the scene loaded ahead, for up to `budgetMs` of idle time (at least one step).
-  void workAhead(double budgetMs) {
-    idleAsked_ = false;
+  // Steps of the scene loaded ahead, for a slice of time (at least one step).
+  void workAhead() {
+    workAsked_ = false;
     if (failed_ || paused_) return;
     const double start = emscripten_get_now();
-    const double budget = std::min(budgetMs, kMaxWorkAheadMs);
+    const double budget = kWorkAheadSliceMs;
     bool more = true;
     do {
       const char* work = host_->preparingWork();
@@ -255,7 +258,7 @@ class App {
       ahead_.step(work, emscripten_get_now() - t);
     } while (more && emscripten_get_now() - start < budget);
     if (!more && debugConsole_) web::consoleLog("loaded " + host_->preparing() + " ahead: " + ahead_.summary());
-    if (more) askForIdleWork();
+    if (more) askForWorkTime();
   }
 
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
@@ -286,7 +289,7 @@ class App {
     fpsWindow_ = last_;
     fpsFrames_ = 0;
     emscripten_resume_main_loop();
-    askForIdleWork();
+    askForWorkTime();
   }
 
  private:
@@ -311,13 +314,13 @@ class App {
     // The loading screen's frames are free time: the campus is read, checked and built in them.
     host_->prepareFollowingScene();
     ahead_ = {};
-    askForIdleWork();
+    askForWorkTime();
   }
 
-  void askForIdleWork() {
-    if (idleAsked_ || !host_->hasWorkAhead()) return;
-    idleAsked_ = true;
-    js_request_idle_work();
+  void askForWorkTime() {
+    if (workAsked_ || !host_->hasWorkAhead()) return;
+    workAsked_ = true;
+    js_request_work_time();
   }
 
   // The canvas's CSS size, its drawing-buffer size and the overlay's scale.
@@ -524,7 +527,7 @@ class App {
   bool mouseDown_ = false;
   bool failed_ = false;
   bool paused_ = false;
-  bool idleAsked_ = false;  // idle time asked for and not yet given
+  bool workAsked_ = false;  // a task for work ahead asked for and not yet run
   web::StepTally ahead_;    // the steps of the scene loaded ahead, for ?debug
   bool debugConsole_ = false;
 };
@@ -563,9 +566,9 @@ EMSCRIPTEN_KEEPALIVE void caper_test_place_player(double x, double z) {
   if (gApp) gApp->placePlayer(static_cast<float>(x), static_cast<float>(z));
 }
 
-// For the page: idle time between frames, for loading the next scene ahead.
-EMSCRIPTEN_KEEPALIVE void caper_work_ahead(double budgetMs) {
-  if (gApp) gApp->workAhead(budgetMs);
+// For the page: a task between frames, for loading the next scene ahead.
+EMSCRIPTEN_KEEPALIVE void caper_work_ahead() {
+  if (gApp) gApp->workAhead();
 }
 
 // For the page: stop (1) or restart (0) the frames, while hidden or in the settings panel.
