@@ -84,6 +84,13 @@ template <class Label>
 void setText(const engine::CompRef<Label>& label, const std::string& text) {
   if (Label* l = label.get()) l->setText(text);
 }
+// For the labels written on every frame: the text is built on the stack, and only when the
+// label is there.
+template <class Label>
+void setText(const engine::CompRef<Label>& label, std::string_view prefix, long long number,
+             std::string_view suffix) {
+  if (Label* l = label.get()) l->assignText(NumberText(prefix, number, suffix).view());
+}
 
 void play(const engine::CompRef<engine::AudioSource>& sound) {
   if (engine::AudioSource* s = sound.get()) s->play();
@@ -312,15 +319,15 @@ void PlayerController::start() {
 void PlayerController::update() {
   engine::SettingsStore& store = *services().store;
 
-  for (const ZoneRow& z : kZones) setText(this->*z.amountText, owedText(this->*z.amount));
+  for (const ZoneRow& z : kZones) setText(this->*z.amountText, "", this->*z.amount, "$");
 
-  setText(WalletTargetText, "Collect  " + std::to_string(WalletCollectValue));
-  setText(MobileTargetText, "Collect  " + std::to_string(MobileCollectValue));
-  setText(WatchTargerText, "Collect  " + std::to_string(WatchCollectValue));
+  setText(WalletTargetText, "Collect  ", WalletCollectValue, "");
+  setText(MobileTargetText, "Collect  ", MobileCollectValue, "");
+  setText(WatchTargerText, "Collect  ", WatchCollectValue, "");
 
   // The labels show what is saved, which lags the balance after pad and shop deductions.
-  setText(DollerText, std::to_string(store.getInt("Money")));
-  setText(InstrumentText, std::to_string(store.getInt("Inst")));
+  setText(DollerText, "", store.getInt("Money"), "");
+  setText(InstrumentText, "", store.getInt("Inst"), "");
 
   TurnArrow();
 

@@ -55,7 +55,8 @@ void UnlockAreaScripts::start() {
 }
 
 void UnlockAreaScripts::update() {
-  if (engine::RichTextLabel* label = AmmountText.get()) label->setText(owedText(UnlockAmmountValue));
+  if (engine::RichTextLabel* label = AmmountText.get())
+    label->assignText(NumberText("", UnlockAmmountValue, "$").view());
   if (UnlockAmmountValue > 0) {
     UnlockArea.setActive(false);
   } else {

@@ -118,12 +118,13 @@ void JoystickDriver::press() {
   // The point nearest the middle of the touch area that a press there would reach.
   std::optional<Vec2> best;
   float bestDistance = 0;
+  const std::vector<engine::UiRect*> order = world.ui().drawOrder();
   constexpr int kSteps = 8;
   for (int i = 0; i <= kSteps; ++i)
     for (int j = 0; j <= kSteps; ++j) {
       float fx = (static_cast<float>(i) + 0.5f) / (kSteps + 1), fy = (static_cast<float>(j) + 0.5f) / (kSteps + 1);
       Vec2 p{rect.min.x + fx * (rect.max.x - rect.min.x), rect.min.y + fy * (rect.max.y - rect.min.y)};
-      if (world.ui().hitTest(p) != joystickObject_) continue;
+      if (engine::UiSystem::hitTest(p, order) != joystickObject_) continue;
       float d = (p - rect.center()).sqrMagnitude();
       if (!best || d < bestDistance) {
         best = p;
