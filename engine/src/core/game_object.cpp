@@ -33,8 +33,9 @@ void GameObject::touch() {
 
 void GameObject::stampSubtree(std::uint64_t stamp) {
   stamp_ = stamp;
+  stampSeen_ = false;
   for (ObjectRef child : children_)
-    if (GameObject* c = child.get()) c->stampSubtree(stamp);
+    if (GameObject* c = child.get(); c && (c->stampSeen_ || !c->children_.empty())) c->stampSubtree(stamp);
 }
 
 const GameObject::WorldPose& GameObject::worldPose() const {
