@@ -22,10 +22,14 @@ constexpr const char* kJoystickType = "Joystick";
 constexpr const char* kControllerType = "JoystickPlayerController";
 
 Component* firstOfType(engine::World& world, std::string_view type) {
+  if (type.empty()) return nullptr;
   for (ObjectRef ref : world.objects())
     if (GameObject* o = ref.get())
-      for (auto& c : o->components())
-        if (type == c->typeName()) return c.get();
+      for (auto& c : o->components()) {
+        // The first letter rules out nearly every component before the whole name is measured.
+        const char* name = c->typeName();
+        if (name[0] == type[0] && type == name) return c.get();
+      }
   return nullptr;
 }
 
