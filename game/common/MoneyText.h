@@ -11,33 +11,31 @@ namespace game {
 
 inline std::string owedText(int amount) { return std::to_string(amount) + "$"; }
 
-// A label's text made of a prefix, a number and a suffix, built on the stack: the labels that
-// are written on every frame allocate nothing. The number reads as std::to_string writes it;
-// texts too long for the buffer go to the heap instead.
-class NumberText {
+// Keeps one label showing a prefix, a number and a suffix (always the same prefix and suffix
+// for the same keeper). For the labels written on every frame: the text is formatted again only
+// when the number has changed, and written only when the label does not already show it (so a
+// label rewritten by anything else still gets its text back).
+class NumberLabel {
  public:
-  NumberText(std::string_view prefix, long long number, std::string_view suffix) {
-    char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof digits, number);
-    const std::string_view numberText(digits, static_cast<std::size_t>(result.ptr - digits));
-    if (prefix.size() + numberText.size() + suffix.size() > sizeof buffer_) {
-      long_ = std::string(prefix) + std::string(numberText) + std::string(suffix);
-      view_ = long_;
-      return;
+  template <class Label>
+  void show(Label* label, std::string_view prefix, long long number, std::string_view suffix) {
+    if (!label) return;
+    if (!formatted_ || number != number_) {
+      text_.assign(prefix);
+      char digits[24];
+      auto result = std::to_chars(digits, digits + sizeof digits, number);
+      text_.append(digits, static_cast<std::size_t>(result.ptr - digits));
+      text_.append(suffix);
+      number_ = number;
+      formatted_ = true;
     }
-    std::size_t n = prefix.copy(buffer_, prefix.size());
-    n += numberText.copy(buffer_ + n, numberText.size());
-    n += suffix.copy(buffer_ + n, suffix.size());
-    view_ = std::string_view(buffer_, n);
+    if (label->text() != text_) label->assignText(text_);
   }
-  NumberText(const NumberText&) = delete;
-  NumberText& operator=(const NumberText&) = delete;
-  std::string_view view() const { return view_; }
 
  private:
-  char buffer_[64] = {};
-  std::string long_;
-  std::string_view view_;
+  bool formatted_ = false;
+  long long number_ = 0;
+  std::string text_;
 };
 
 inline std::string priceText(int price) {

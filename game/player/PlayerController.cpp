@@ -84,13 +84,6 @@ template <class Label>
 void setText(const engine::CompRef<Label>& label, const std::string& text) {
   if (Label* l = label.get()) l->setText(text);
 }
-// For the labels written on every frame: the text is built on the stack, and only when the
-// label is there.
-template <class Label>
-void setText(const engine::CompRef<Label>& label, std::string_view prefix, long long number,
-             std::string_view suffix) {
-  if (Label* l = label.get()) l->assignText(NumberText(prefix, number, suffix).view());
-}
 
 void play(const engine::CompRef<engine::AudioSource>& sound) {
   if (engine::AudioSource* s = sound.get()) s->play();
@@ -319,15 +312,16 @@ void PlayerController::start() {
 void PlayerController::update() {
   engine::SettingsStore& store = *services().store;
 
-  for (const ZoneRow& z : kZones) setText(this->*z.amountText, "", this->*z.amount, "$");
+  for (std::size_t i = 0; i < kZones.size(); ++i)
+    zoneAmountShown_[i].show((this->*kZones[i].amountText).get(), "", this->*kZones[i].amount, "$");
 
-  setText(WalletTargetText, "Collect  ", WalletCollectValue, "");
-  setText(MobileTargetText, "Collect  ", MobileCollectValue, "");
-  setText(WatchTargerText, "Collect  ", WatchCollectValue, "");
+  walletShown_.show(WalletTargetText.get(), "Collect  ", WalletCollectValue, "");
+  mobileShown_.show(MobileTargetText.get(), "Collect  ", MobileCollectValue, "");
+  watchShown_.show(WatchTargerText.get(), "Collect  ", WatchCollectValue, "");
 
   // The labels show what is saved, which lags the balance after pad and shop deductions.
-  setText(DollerText, "", store.getInt("Money"), "");
-  setText(InstrumentText, "", store.getInt("Inst"), "");
+  dollerShown_.show(DollerText.get(), "", store.getInt("Money"), "");
+  instrumentShown_.show(InstrumentText.get(), "", store.getInt("Inst"), "");
 
   TurnArrow();
 

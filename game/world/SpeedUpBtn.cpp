@@ -49,7 +49,7 @@ void SpeedUpBtn::update() {
   if (soldOut_)
     label->assignText("Max");
   else
-    label->assignText(NumberText("$", speed_btn_value, "").view());
+    priceShown_.show(label, "$", speed_btn_value, "");
 }
 
 void SpeedUpBtn::tap() {

@@ -55,8 +55,7 @@ void UnlockAreaScripts::start() {
 }
 
 void UnlockAreaScripts::update() {
-  if (engine::RichTextLabel* label = AmmountText.get())
-    label->assignText(NumberText("", UnlockAmmountValue, "$").view());
+  amountShown_.show(AmmountText.get(), "", UnlockAmmountValue, "$");
   if (UnlockAmmountValue > 0) {
     UnlockArea.setActive(false);
   } else {
