@@ -20,13 +20,21 @@
   // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
   // until the overlay changes.
   let hudBoxes = null;
+  // The settings button's corner counts as one of them while the button shows.
   function readHudBoxes() {
     const origin = hud.getBoundingClientRect();
-    const scale = hud.offsetWidth > 0 ? origin.width / hud.offsetWidth : 1;
-    return CaperLayout.hudRects().map((r) => ({
+    const scale = overlayScale(origin);
+    const rects = CaperLayout.hudRects();
+    const button = document.getElementById('settings-button');
+    if (button && !button.hidden) rects.push(CaperLayout.reservedCorner());
+    return rects.map((r) => ({
       x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
       x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
     }));
+  }
+  // CSS pixels per overlay pixel.
+  function overlayScale(origin) {
+    return hud.offsetWidth > 0 ? origin.width / hud.offsetWidth : 1;
   }
   function currentHudBoxes() {
     if (!hudBoxes) hudBoxes = readHudBoxes();
@@ -93,6 +101,14 @@
     player(x0, y0, x1, y1) {
       playerBox = x1 > x0 ? { x0, y0, x1, y1 } : null;
       for (const l of labels.values()) if (l.shown && l.want) arrange(l);
+    },
+    // The player's box in CSS pixels from the page's top-left ({x, y, w, h}), or null.
+    playerRect() {
+      if (!playerBox) return null;
+      const origin = hud.getBoundingClientRect();
+      const k = overlayScale(origin);
+      return { x: origin.left + playerBox.x0 * k, y: origin.top + playerBox.y0 * k,
+               w: (playerBox.x1 - playerBox.x0) * k, h: (playerBox.y1 - playerBox.y0) * k };
     },
     place(id, x, y, s, o) {
       const l = label(id);
