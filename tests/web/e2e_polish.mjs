@@ -13,7 +13,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  parseArgs, check, finish, sleep, waitFor, state, launchBrowser, phoneContext, watchConsole, waitForCampus,
+  parseArgs, check, sleep, waitFor, state, phoneContext, watchConsole, waitForCampus, runWithBrowser,
 } from './harness.mjs';
 
 const opts = parseArgs();
@@ -86,10 +86,7 @@ async function judgeTaps(page, where) {
         underCorner.map((l) => `"${l.text}" ${box(l)}`).join(' '));
 }
 
-let browser;
-try {
-  browser = await launchBrowser(opts);
-
+await runWithBrowser(opts, async (browser) => {
   // ---- 1. One audio path.
   {
     const { context, page, errors, campus } = await open(browser, { width: 390, height: 844 });
@@ -194,9 +191,4 @@ try {
     check('360x640 with zones bought: no page errors', errors.length === 0, errors.slice(0, 3).join(' | '));
     await context.close();
   }
-} catch (e) {
-  check('the test ran to its end', false, e.stack || String(e));
-} finally {
-  if (browser) await browser.close();
-}
-finish();
+});

@@ -61,14 +61,12 @@
   // The walk hint stands wherever it covers nothing (CaperHintSpot): no price, no name, no
   // heads-up box, not the player. Its finger swings this far beyond the box (see style.css).
   const SWING_X = 30, SWING_UP = 20;
-  let walkSpot = null;
   let walkTimer = 0;
   function placeWalkHint() {
     if (walkHint.hidden) return;
     const w = walkHint.offsetWidth + 2 * SWING_X, h = walkHint.offsetHeight + SWING_UP;
-    const spot = CaperHintSpot.choose(w, h, walkSpot);
+    const spot = CaperHintSpot.choose(w, h);
     if (!spot) return;
-    walkSpot = spot;
     walkHint.style.left = (spot.x + SWING_X).toFixed(0) + 'px';
     walkHint.style.top = (spot.y + SWING_UP).toFixed(0) + 'px';
   }
@@ -83,14 +81,10 @@
     if (walkHint.hidden && walkTimer) {
       clearInterval(walkTimer);
       walkTimer = 0;
-      walkSpot = null;
     }
     placeWalkHint();
   }
-  window.addEventListener('resize', () => {
-    walkSpot = null;
-    placeWalkHint();
-  });
+  window.addEventListener('resize', placeWalkHint);
 
 
   window.CaperFeedback = {

@@ -30,10 +30,9 @@
   }
 
   window.CaperHintSpot = {
-    // The top-left corner (CSS pixels) for a hint box of w by h that covers nothing, or, where
-    // every place covers something, the one that covers least. `keep`, the hint's place now,
-    // wins while it is clear, so a hint does not hop between equally good places.
-    choose(w, h, keep) {
+    // The top-left corner (CSS pixels) for a hint box of w by h: the first place tried that
+    // covers nothing, or, where every place covers something, the one that covers least.
+    choose(w, h) {
       const [l, r, b, t] = CaperLayout.safeInsets();
       const W = window.innerWidth - l - r, H = window.innerHeight - t - b;
       const grown = obstacles().map((o) => ({ x: o.x - MARGIN, y: o.y - MARGIN, w: o.w + 2 * MARGIN, h: o.h + 2 * MARGIN }));
@@ -41,7 +40,6 @@
       const fit = (v, lo, hi) => Math.min(Math.max(v, lo), Math.max(lo, hi));
       const at = (fx, fy) => ({ x: fit(l + W * fx - w / 2, l + MARGIN, l + W - w - MARGIN),
                                 y: fit(t + H * fy - h, t + MARGIN, t + H - h - MARGIN) });
-      if (keep && cost(keep) === 0) return keep;
       let best = null, bestCost = Infinity;
       for (const fy of DOWN)
         for (const fx of ACROSS) {
