@@ -3,6 +3,7 @@
 //   is on; pausing (the settings panel, a hidden page) suspends the context;
 // - the "drag to walk" hint covers no world label, heads-up box or the player, on portrait and
 //   landscape phones;
+//   and waits while the overview shows;
 // - every button on screen is at least 44 CSS pixels each way, at the start, at a victim (the
 //   prank panel) and in the shop, on the smallest phone; no world label lies under the settings
 //   button.
@@ -56,6 +57,14 @@ const screen = (page) => page.evaluate(() => {
   return { hud: CaperLayout.hudRects(), labels, corner: CaperLayout.reservedCorner(),
            hint: hint.hidden ? null : rectOf(hint), player: s.playerScreen || null };
 });
+
+// The middle of the shown heads-up button with this icon, or null.
+const buttonByIcon = (page, icon) => page.evaluate((ic) => {
+  const e = [...document.querySelectorAll('#hud .el.btn')].find((x) => x.offsetParent !== null && x.querySelector('.ic').textContent === ic);
+  if (!e) return null;
+  const r = e.getBoundingClientRect();
+  return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+}, icon);
 
 async function open(browser, size, seed) {
   const context = await phoneContext(browser, size);
@@ -150,7 +159,20 @@ await runWithBrowser(opts, async (browser) => {
           !!m.hint && inside && hit.length === 0 && !onPlayer,
           m.hint ? `hint ${box(m.hint)} over ${hit.join(' ') || (onPlayer ? 'the player' : 'nothing')}` : 'no hint');
     await shoot(page, `${name}-start`);
-    if (size.width === 360) await judgeTaps(page, `${name} at the start`);
+    if (size.width === 360) {
+      await judgeTaps(page, `${name} at the start`);
+      // The overview: the walk hint waits until the camera is back with the player.
+      const map = await buttonByIcon(page, '\u{1F5FA}');
+      if (map) await page.touchscreen.tap(map.x, map.y);
+      const away = await waitFor(async () => !(await screen(page)).hint, 2500);
+      await sleep(1200);
+      await shoot(page, `${name}-overview`);
+      const back = await buttonByIcon(page, '\u21A9');
+      if (back) await page.touchscreen.tap(back.x, back.y);
+      const again = await waitFor(async () => !!(await screen(page)).hint, 3000);
+      check(`${name}: the walk hint waits while the overview shows`, !!map && !!away && !!back && !!again,
+            `map ${!!map}, hidden ${!!away}, back ${!!back}, shown again ${!!again}`);
+    }
     check(`${name}: no page errors`, errors.length === 0, errors.slice(0, 3).join(' | '));
     await context.close();
   }
