@@ -126,8 +126,8 @@ export function hud(b) {
     ...image('btn_close', '#e03131'), ...onClick('@game_manager.GameManager', 'ColseUpdardePanel'),
   });
   const rows = [
-    ['wedgie', 'Wedgie', 15, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
-    ['pants', 'Pants Pull', -120, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
+    ['wedgie', 'Wedgie', 30, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
+    ['pants', 'Pants Pull', -110, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
   ];
   for (const [key, title, y, sprite, color, op, priceName, buyName, price] of rows) {
     const row = ui(b, `upgrade_${key}_row`, `${title.replace(/ /g, '')}Row`, 'upgrade_panel', { size: [840, 132], pos: [0, y], raycast: false }, image('row', '#2f3d63'));
