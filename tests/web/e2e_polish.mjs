@@ -14,7 +14,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  parseArgs, check, sleep, waitFor, state, phoneContext, watchConsole, waitForCampus, runWithBrowser,
+  parseArgs, check, sleep, waitFor, state, phoneContext, watchConsole, waitForCampus, touchDriver, runWithBrowser,
 } from './harness.mjs';
 
 const opts = parseArgs();
@@ -172,6 +172,25 @@ await runWithBrowser(opts, async (browser) => {
       const again = await waitFor(async () => !!(await screen(page)).hint, 3000);
       check(`${name}: the walk hint waits while the overview shows`, !!map && !!away && !!back && !!again,
             `map ${!!map}, hidden ${!!away}, back ${!!back}, shown again ${!!again}`);
+      // Walking while the overview shows ends the hint for good all the same.
+      await waitFor(() => buttonByIcon(page, '\u{1F5FA}'), 3000);
+      await sleep(1100);
+      const map2 = await buttonByIcon(page, '\u{1F5FA}');
+      if (map2) await page.touchscreen.tap(map2.x, map2.y);
+      await sleep(1200);
+      const touch = await touchDriver(context, page);
+      await touch('touchStart', 180, 560);
+      for (let i = 1; i <= 6; i++) {
+        await touch('touchMove', 180, 560 - i * 12);
+        await sleep(40);
+      }
+      await touch('touchEnd', 180, 488);
+      const back2 = await waitFor(() => buttonByIcon(page, '\u21A9'), 2000);
+      if (back2) await page.touchscreen.tap(back2.x, back2.y);
+      await sleep(1600);
+      const kept = await page.evaluate(() => localStorage.getItem('campuscaper-page.hint.walk'));
+      check(`${name}: walking in the overview ends the walk hint for good`, !!map2 && !!back2 && kept === '1' && !(await screen(page)).hint,
+            `map ${!!map2}, back ${!!back2}, key ${kept}, hint ${JSON.stringify((await screen(page)).hint)}`);
     }
     check(`${name}: no page errors`, errors.length === 0, errors.slice(0, 3).join(' | '));
     await context.close();

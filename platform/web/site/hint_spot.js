@@ -22,8 +22,7 @@
       const r = l.getBoundingClientRect();
       if (r.width > 0 && r.height > 0) out.push({ x: r.x, y: r.y, w: r.width, h: r.height });
     }
-    const button = document.getElementById('settings-button');
-    if (button && !button.hidden) out.push(CaperLayout.reservedCorner());
+    out.push(CaperLayout.reservedCorner());
     const player = window.CaperLabels && CaperLabels.playerRect();
     if (player) out.push(player);
     return out;

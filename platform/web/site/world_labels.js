@@ -20,14 +20,11 @@
   // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
   // until the overlay changes.
   let hudBoxes = null;
-  // The settings button's corner counts as one of them while the button shows.
+  // The settings button's corner counts as one of them: it is kept for the button.
   function readHudBoxes() {
     const origin = hud.getBoundingClientRect();
     const scale = overlayScale(origin);
-    const rects = CaperLayout.hudRects();
-    const button = document.getElementById('settings-button');
-    if (button && !button.hidden) rects.push(CaperLayout.reservedCorner());
-    return rects.map((r) => ({
+    return [...CaperLayout.hudRects(), CaperLayout.reservedCorner()].map((r) => ({
       x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
       x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
     }));
