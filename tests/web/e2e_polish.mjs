@@ -4,6 +4,7 @@
 // - the "drag to walk" hint covers no world label, heads-up box or the player, on portrait and
 //   landscape phones;
 //   and waits while the overview shows;
+// - no world label covers much of another (by the selling counter, on every shape);
 // - every button on screen is at least 44 CSS pixels each way, at the start, at a victim (the
 //   prank panel) and in the shop, on the smallest phone; no world label lies under the settings
 //   button.
@@ -93,6 +94,22 @@ async function judgeTaps(page, where) {
   const underCorner = m.labels.filter((l) => overlaps(l, m.corner));
   check(`${where}: no world label lies under the settings button`, underCorner.length === 0,
         underCorner.map((l) => `"${l.text}" ${box(l)}`).join(' '));
+}
+
+// No shown world label covers more than a third of another (a pad's name and price may touch).
+async function judgeLabels(page, where) {
+  const { labels } = await screen(page);
+  const share = (a, b) => {
+    const w = Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x), h = Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y);
+    return w > 0 && h > 0 ? (w * h) / Math.min(a.w * a.h, b.w * b.h) : 0;
+  };
+  const clashes = [];
+  for (let i = 0; i < labels.length; i++)
+    for (let j = i + 1; j < labels.length; j++) {
+      const k = share(labels[i], labels[j]);
+      if (k > 1 / 3) clashes.push(`"${labels[i].text}" / "${labels[j].text}" ${(k * 100).toFixed(0)} %`);
+    }
+  check(`${where}: no world label lies over another`, clashes.length === 0, clashes.join('; ') || `${labels.length} labels`);
 }
 
 await runWithBrowser(opts, async (browser) => {
@@ -192,6 +209,11 @@ await runWithBrowser(opts, async (browser) => {
       check(`${name}: walking in the overview ends the walk hint for good`, !!map2 && !!back2 && kept === '1' && !(await screen(page)).hint,
             `map ${!!map2}, back ${!!back2}, key ${kept}, hint ${JSON.stringify((await screen(page)).hint)}`);
     }
+    // By the selling counter signs, prices and the counter's own label crowd together.
+    await page.evaluate(() => window.Module._caper_test_place_player(1, -3.3));
+    await sleep(900);
+    await judgeLabels(page, `${name} at the selling counter`);
+    await shoot(page, `${name}-counter`);
     check(`${name}: no page errors`, errors.length === 0, errors.slice(0, 3).join(' | '));
     await context.close();
   }

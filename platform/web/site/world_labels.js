@@ -1,6 +1,6 @@
 // World labels on the page (prices over pads, room names, signs): the game places each at its
 // object's point on screen with a scale and an opacity; here each is kept whole inside the screen
-// and hidden while it would lie over a heads-up bar, panel or button.
+// and hidden while it would lie over a heads-up bar, panel or button, or over another label.
 // Loaded after caper.js and page_layout.js; the module calls into CaperLabels.
 'use strict';
 
@@ -56,7 +56,8 @@
       div.style.display = 'none';
       div.style.transformOrigin = '0 0';
       layer.appendChild(div);
-      l = { div, w: 0, h: 0, measured: false, want: null, shown: false };
+      // box: where it shows this frame (overlay pixels) and its rank among overlapping labels.
+      l = { div, w: 0, h: 0, measured: false, want: null, shown: false, box: null };
       labels.set(id, l);
     }
     return l;
@@ -84,6 +85,7 @@
     const covered = currentHudBoxes().some((b) => x0 < b.x1 && x1 > b.x0 && y0 < b.y1 && y1 > b.y0);
     const visible = l.shown && !covered && o > 0.02;
     l.div.style.display = visible ? '' : 'none';
+    l.box = null;
     if (!visible) return;
     // Over the player it is only a ghost, so the player stays in view.
     const p = playerBox;
@@ -91,6 +93,37 @@
     l.div.style.opacity = opacity >= 0.99 ? '' : opacity.toFixed(2);
     l.div.style.transform =
       'translate(' + x0.toFixed(1) + 'px,' + y0.toFixed(1) + 'px) scale(' + s.toFixed(3) + ')';
+    l.box = { x0, y0, x1, y1, rank: opacity * 10 + s };
+    declutterSoon();
+  }
+
+  // Labels never lie over each other: where one would cover more than CROWDED of another (a
+  // pad's name and price just touch and both stay), the more opaque one (then the nearer, drawn
+  // larger) shows and the other waits. Once per batch of placements, before the page is drawn.
+  const CROWDED = 0.3;
+  // How much of the smaller of two boxes the other covers, 0 to 1.
+  function overlapShare(a, b) {
+    const w = Math.min(a.x1, b.x1) - Math.max(a.x0, b.x0), h = Math.min(a.y1, b.y1) - Math.max(a.y0, b.y0);
+    if (w <= 0 || h <= 0) return 0;
+    const smaller = Math.min((a.x1 - a.x0) * (a.y1 - a.y0), (b.x1 - b.x0) * (b.y1 - b.y0));
+    return smaller > 0 ? (w * h) / smaller : 0;
+  }
+  let declutterDue = false;
+  function declutterSoon() {
+    if (declutterDue) return;
+    declutterDue = true;
+    queueMicrotask(declutter);
+  }
+  function declutter() {
+    declutterDue = false;
+    const kept = [];
+    const placed = [...labels.values()].filter((l) => l.box).sort((a, b) => b.box.rank - a.box.rank);
+    for (const l of placed) {
+      const b = l.box;
+      const crowded = kept.some((k) => overlapShare(b, k) > CROWDED);
+      l.div.style.display = crowded ? 'none' : '';
+      if (!crowded) kept.push(b);
+    }
   }
 
   window.CaperLabels = {
@@ -116,7 +149,11 @@
       const l = label(id);
       l.shown = !!on;
       if (l.shown && l.want) arrange(l);
-      else l.div.style.display = 'none';
+      else {
+        l.div.style.display = 'none';
+        l.box = null;
+        declutterSoon();
+      }
     },
     // html is built by the game with every character of the text escaped.
     text(id, html, size, color) {
@@ -131,6 +168,7 @@
       const l = labels.get(id);
       if (l) l.div.remove();
       labels.delete(id);
+      declutterSoon();
     },
     clear() {
       for (const l of labels.values()) l.div.remove();
