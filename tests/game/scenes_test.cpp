@@ -485,6 +485,10 @@ TEST(CampusTest, APrankMovesAWanderedVictimAtMostAStep) {
     SCOPED_TRACE(v.get()->name());
     const Vec3 wandered = v.position();
     farthest = std::max(farthest, std::hypot(wandered.x - posts[i].x, wandered.z - posts[i].z));
+    // Back to the corner first: a victim still touched from the last prank would report its
+    // contact end in the same step as this one's begin and close the panel again.
+    c.place({-20, 0, -4});
+    c.t.frames(2);
     c.place({wandered.x, 0, wandered.z - 0.3f});
     c.t.frames(3);
     ASSERT_TRUE(c.named("OptionPanel").get()->activeSelf());

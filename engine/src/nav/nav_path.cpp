@@ -1,8 +1,8 @@
 // Path search. Paths run in the walkable ground shrunk by half a cell, which is the union of the
 // free corner squares (squares between four cell centres whose four cells are walkable). The
-// free squares are merged into maximal rectangles, a best-first search (A*, each rectangle
-// closed once) finds a chain of rectangles from start to goal, and the path is pulled tight
-// (funnel) through that chain.
+// free squares are cut into rectangles, a best-first search (A*, each rectangle closed once)
+// finds a chain of rectangles from start to goal, and the path is pulled tight (funnel) through
+// that chain.
 // Every point of the shrunk ground lies at least half a cell from any blocked cell, so no leg
 // touches one, and the corners of a pulled path land on cell centres.
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "engine/nav/nav_grid.h"
 #include "nav/nav_check.h"
+#include "nav/rect_cover.h"
 #include "nav/segment_walk.h"
 
 namespace engine::nav {
@@ -44,22 +45,6 @@ template <class Edge>
   return join(e.alongZ, e.at, std::clamp(along, e.lo, e.hi));
 }
 
-// Whether the segment a-b crosses the edge inside its extent.
-template <class Edge>
-[[gnu::always_inline]] inline bool crossesWithin(const Edge& e, Vec2 a, Vec2 b) {
-  Split sa = split(e.alongZ, a), sb = split(e.alongZ, b);
-  float d = sb.across - sa.across;
-  if (std::fabs(d) < 1e-9f) return false;
-  float t = (e.at - sa.across) / d;
-  if (t < -1e-5f || t > 1.0f + 1e-5f) return false;
-  float along = sa.along + t * (sb.along - sa.along);
-  return along >= e.lo - 1e-4f && along <= e.hi + 1e-4f;
-}
-
-// How many links back from a rectangle the straight line from its root is checked before the
-// path bends where the rectangle was entered instead.
-constexpr int kRootDepth = 2;
-
 }  // namespace
 
 std::size_t NavGrid::rectangleCount() const {
@@ -83,32 +68,10 @@ void NavGrid::ensureGraph() const {
   std::vector<std::uint8_t> free(g.rectOf.size());
   for (int j = 0; j < d; ++j)
     for (int i = 0; i < w; ++i) free[static_cast<std::size_t>(j * w + i)] = freeSquare(i, j);
-  auto open = [&](int i, int j) {
-    std::size_t k = static_cast<std::size_t>(j * w + i);
-    return free[k] != 0 && g.rectOf[k] < 0;
-  };
 
-  // Greedy cover: the longest open run along x, then grown along z while the whole run stays open.
-  for (int j = 0; j < d; ++j) {
-    for (int i = 0; i < w; ++i) {
-      if (!open(i, j)) continue;
-      int i1 = i;
-      while (i1 + 1 < w && open(i1 + 1, j)) ++i1;
-      int j1 = j;
-      while (j1 + 1 < d) {
-        bool all = true;
-        for (int k = i; k <= i1 && all; ++k) all = open(k, j1 + 1);
-        if (!all) break;
-        ++j1;
-      }
-      int id = static_cast<int>(g.rects.size());
-      for (int jj = j; jj <= j1; ++jj) std::fill_n(g.rectOf.begin() + (jj * w + i), i1 - i + 1, id);
-      // A thin strip (one square across, as beside a turned obstacle's stair-step edge) may be
-      // expanded twice: entered from either side, its best continuation differs.
-      const int maxVisits = i == i1 || j == j1 ? 2 : 1;
-      g.rects.push_back({i, j, i1, j1, 0, 0, -1, maxVisits});
-    }
-  }
+  std::vector<detail::SquareBox> boxes;
+  detail::coverWithRectangles(free, w, d, g.rectOf, boxes);
+  for (const detail::SquareBox& b : boxes) g.rects.push_back({b.i0, b.j0, b.i1, b.j1, 0, 0, -1});
 
   // Links: runs of one neighbour along each side of each rectangle.
   for (std::size_t r = 0; r < g.rects.size(); ++r) {
@@ -170,15 +133,8 @@ void NavGrid::ensureGraph() const {
     ++component;
   }
   g.edges.clear();
-  g.hops.clear();
-  for (const Link& l : g.links) {
-    g.edges.push_back(edgeLine(g.rects[l.from], l));
-    const int maxVisits = g.rects[static_cast<std::size_t>(l.to)].maxVisits;
-    g.hops.push_back({g.edges.back(), l.to, 2 * l.to + (maxVisits > 1 ? l.side & 1 : 0), maxVisits});
-  }
-  g.state.assign(2 * g.rects.size(), RectState{});
-  g.stamp = 0;
-  g.stamp = 0;
+  for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
+  buildCells();
 }
 
 NavGrid::EdgeLine NavGrid::edgeLine(const Rect& from, const Link& link) const {
@@ -265,137 +221,108 @@ bool NavGrid::shrunkClear(Vec2 a, Vec2 b) const {
 bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const {
   Graph& g = graph_;
   if (++g.stamp == 0) {
-    for (RectState& st : g.state) st.stamp = 0;
+    for (Node& n : g.nodes) n.stamp = 0;
     g.stamp = 1;
   }
-  g.visits.clear();
   g.heap.clear();
   const float inf = std::numeric_limits<float>::infinity();
-  // A rectangle's two slots, made fresh for this search on first touch; visits are kept in the
-  // first.
-  auto stateOf = [&](int rect) -> RectState& {
-    RectState& st = g.state[2 * static_cast<std::size_t>(rect)];
-    if (st.stamp != g.stamp) {
-      for (RectState* x : {&st, &st + 1}) {
-        x->stamp = g.stamp;
-        x->visitCount = 0;
-        x->heapIndex = -1;
-        x->open.f = inf;
-      }
-    }
-    return st;
+  // A cell's node, made fresh for this search on first touch.
+  auto nodeOf = [&](int cell) -> Node& {
+    Node& n = g.nodes[static_cast<std::size_t>(cell)];
+    if (n.stamp != g.stamp) n = {inf, inf, {}, -1, -1, -1, g.stamp};
+    return n;
   };
-  // The open list: a binary heap of slots keyed by their open candidate's f, each slot at most
-  // once (a better candidate moves it up). A rectangle has two slots, one per direction of
-  // entry; only a thin strip uses the second.
-  auto key = [&](int pos) { return g.state[static_cast<std::size_t>(g.heap[static_cast<std::size_t>(pos)])].open.f; };
-  auto place = [&](int pos, int slot) {
-    g.heap[static_cast<std::size_t>(pos)] = slot;
-    g.state[static_cast<std::size_t>(slot)].heapIndex = pos;
+  // The open list: a binary heap of (f, cell), each cell at most once (a better way in moves it
+  // up). Keys live in the heap itself so sifting reads one array.
+  auto place = [&](std::size_t pos, OpenEntry e) {
+    g.heap[pos] = e;
+    g.nodes[static_cast<std::size_t>(e.cell)].heapIndex = static_cast<int>(pos);
   };
-  auto siftUp = [&](int pos) {
-    const int slot = g.heap[static_cast<std::size_t>(pos)];
-    const float f = g.state[static_cast<std::size_t>(slot)].open.f;
+  auto siftUp = [&](std::size_t pos, OpenEntry e) {
     while (pos > 0) {
-      int up = (pos - 1) / 2;
-      if (key(up) <= f) break;
-      place(pos, g.heap[static_cast<std::size_t>(up)]);
+      std::size_t up = (pos - 1) / 2;
+      if (g.heap[up].f <= e.f) break;
+      place(pos, g.heap[up]);
       pos = up;
     }
-    place(pos, slot);
+    place(pos, e);
   };
   auto popMin = [&]() {
-    const int top = g.heap[0];
-    const int last = g.heap.back();
+    const int top = g.heap[0].cell;
+    const OpenEntry last = g.heap.back();
     g.heap.pop_back();
-    g.state[static_cast<std::size_t>(top)].heapIndex = -1;
-    const int n = static_cast<int>(g.heap.size());
+    const std::size_t n = g.heap.size();
     if (n > 0) {
-      const float f = g.state[static_cast<std::size_t>(last)].open.f;
-      int pos = 0;
+      std::size_t pos = 0;
       for (;;) {
-        int child = 2 * pos + 1;
+        std::size_t child = 2 * pos + 1;
         if (child >= n) break;
-        if (child + 1 < n && key(child + 1) < key(child)) ++child;
-        if (key(child) >= f) break;
-        place(pos, g.heap[static_cast<std::size_t>(child)]);
+        if (child + 1 < n && g.heap[child + 1].f < g.heap[child].f) ++child;
+        if (g.heap[child].f >= last.f) break;
+        place(pos, g.heap[child]);
         pos = child;
       }
       place(pos, last);
     }
     return top;
   };
-  // Entering a rectangle at `entry` with cost `cost` is pointless when one of its expanded
-  // visits, going on straight across the (convex) rectangle to that entry, costs no more.
-  auto dominated = [&](const RectState& st, Vec2 entry, float cost) {
-    for (int k = 0; k < st.visitCount; ++k) {
-      const Visit& old = g.visits[static_cast<std::size_t>(st.visit[k])];
-      if (old.g + distance2d(old.entry, entry) <= cost + 1e-4f) return true;
-    }
-    return false;
-  };
-  auto linkAt = [&](int l) -> const Link& { return g.links[static_cast<std::size_t>(l)]; };
-  auto edgeAt = [&](int l) -> const EdgeLine& { return g.edges[static_cast<std::size_t>(l)]; };
-  auto visitAt = [&](int v) -> const Visit& { return g.visits[static_cast<std::size_t>(v)]; };
+  auto cellOf = [&](int rect) { return g.cellOf[static_cast<std::size_t>(rect)]; };
 
+  const int startCell = cellOf(startRect), goalCell = cellOf(goalRect);
   {
-    RectState& st = stateOf(startRect);
-    st.open = {0.0f, distance2d(start, goal), start, start, 0.0f, -1, -1, -1};
-    g.heap.push_back(2 * startRect);
-    st.heapIndex = 0;
+    Node& n = nodeOf(startCell);
+    n.g = 0.0f;
+    n.f = distance2d(start, goal);
+    n.entry = start;
+    n.entryRect = startRect;
+    g.heap.push_back({n.f, startCell});
+    n.heapIndex = 0;
   }
   while (!g.heap.empty()) {
-    const int slot = popMin();
-    const int rect = slot / 2;
-    RectState& open = g.state[static_cast<std::size_t>(slot)];
-    const Candidate c = open.open;
-    open.open.f = inf;
-    RectState& st = g.state[static_cast<std::size_t>(2 * rect)];
-    if (st.visitCount >= g.rects[static_cast<std::size_t>(rect)].maxVisits || dominated(st, c.entry, c.g)) continue;
-    const int at = static_cast<int>(g.visits.size());
-    g.visits.push_back({c.entry, c.g, c.root, c.rootG, c.rootVisit, c.parentVisit, c.link});
-    st.visit[st.visitCount++] = at;
-    if (rect == goalRect) {
+    const int cell = popMin();
+    Node& cur = g.nodes[static_cast<std::size_t>(cell)];
+    cur.heapIndex = kClosed;
+    if (cell == goalCell) {
+      // The links between cells, walking back from the goal; then the corridor forwards, through
+      // each chain from the rectangle it was entered at to the one it is left from.
+      g.cellLinks.clear();
+      for (const Node* n = &cur; n->link >= 0;
+           n = &g.nodes[static_cast<std::size_t>(cellOf(g.links[static_cast<std::size_t>(n->link)].from))])
+        g.cellLinks.push_back(n->link);
       g.chain.clear();
-      for (int v = at; visitAt(v).link >= 0; v = visitAt(v).parentVisit) g.chain.push_back(visitAt(v).link);
-      std::reverse(g.chain.begin(), g.chain.end());
+      int at = startRect;
+      for (auto it = g.cellLinks.rbegin(); it != g.cellLinks.rend(); ++it) {
+        const Link& link = g.links[static_cast<std::size_t>(*it)];
+        appendChainLinks(at, link.from, g.chain);
+        g.chain.push_back(*it);
+        at = link.to;
+      }
+      appendChainLinks(at, goalRect, g.chain);
       return true;
     }
-    const int cameFrom = c.link >= 0 ? linkAt(c.link).from : -1;
-    const Rect& r = g.rects[static_cast<std::size_t>(rect)];
-    for (int l = r.firstLink; l < r.firstLink + r.linkCount; ++l) {
-      const Hop& hop = g.hops[static_cast<std::size_t>(l)];
-      const int to = hop.to;
-      if (to == cameFrom) continue;
-      RectState& seen = stateOf(to);
-      if (seen.visitCount >= hop.toMaxVisits) continue;
-      const int toSlot = hop.slot;
-      RectState& nb = g.state[static_cast<std::size_t>(toSlot)];
-      // Keep the root when the straight line from it to the crossing still passes through the
-      // last few links since the root; otherwise bend where this rectangle was entered.
-      const EdgeLine& edge = hop.edge;
-      Vec2 p = bestCrossing(edge, c.root, goal);
-      bool keepRoot = true;
-      int depth = 0;
-      // The start's own visit was entered through no link: nothing to cross there.
-      for (int v = at; v != c.rootVisit && visitAt(v).link >= 0 && keepRoot; v = visitAt(v).parentVisit)
-        keepRoot = ++depth <= kRootDepth && crossesWithin(edgeAt(visitAt(v).link), c.root, p);
-      Candidate next{0.0f, 0.0f, p, c.root, c.rootG, c.rootVisit, at, l};
-      if (!keepRoot) {
-        next.entry = p = bestCrossing(edge, c.entry, goal);
-        next.root = c.entry;
-        next.rootG = c.g;
-        next.rootVisit = at;
-      }
-      next.g = next.rootG + distance2d(next.root, p);
-      next.f = next.g + distance2d(p, goal);
-      if (next.f >= nb.open.f || dominated(seen, p, next.g)) continue;
-      nb.open = next;
+    const Vec2 entry = cur.entry;
+    const float curG = cur.g;
+    const Cell& c = g.cells[static_cast<std::size_t>(cell)];
+    for (int h = c.firstHop; h < c.firstHop + c.hopCount; ++h) {
+      const CellHop& hop = g.cellHops[static_cast<std::size_t>(h)];
+      Node& nb = nodeOf(hop.toCell);
+      if (nb.heapIndex == kClosed) continue;
+      // Cross the shared edge where the way from this cell's entry on to the goal is shortest;
+      // the cell is (nearly) convex, so the straight leg to there stays on it.
+      const Vec2 p = bestCrossing(hop.edge, entry, goal);
+      const float ng = curG + distance2d(entry, p);
+      const float nf = ng + distance2d(p, goal);
+      if (nf >= nb.f) continue;
+      nb.g = ng;
+      nb.f = nf;
+      nb.entry = p;
+      nb.entryRect = hop.toRect;
+      nb.link = hop.link;
       if (nb.heapIndex < 0) {
-        g.heap.push_back(toSlot);
+        g.heap.push_back({nf, hop.toCell});
         nb.heapIndex = static_cast<int>(g.heap.size()) - 1;
       }
-      siftUp(nb.heapIndex);
+      siftUp(static_cast<std::size_t>(nb.heapIndex), {nf, hop.toCell});
     }
   }
   return false;

@@ -3,7 +3,7 @@
 // The grid knows nothing of scene objects. It is built from walkable rectangles and obstacle
 // footprints on the ground plane (x, z); each walkable cell keeps the height and area index of
 // its region. Paths run on the walkable ground shrunk by half a cell (so every leg keeps half a
-// cell away from blocked cells): that ground is cut into maximal rectangles, A* runs over the
+// cell away from blocked cells): that ground is cut into rectangles, A* runs over the
 // rectangles and their shared edges, and the path is pulled tight through the rectangles it
 // crosses, its corners on cell centres. Passages narrower than two cells are therefore not used
 // by paths.
@@ -111,13 +111,12 @@ class NavGrid {
 
   // Paths run in the walkable ground shrunk by half a cell: the union of the squares between
   // four cell centres whose four cells are all walkable ("corner squares"; corner square (i, j)
-  // spans centre(i)..centre(i + 1) in x, likewise in z). A Rect is a maximal block of free
-  // corner squares [i0, i1] x [j0, j1] (inclusive).
+  // spans centre(i)..centre(i + 1) in x, likewise in z). A Rect is a block of free corner squares
+  // [i0, i1] x [j0, j1] (inclusive); the rectangles cut the free squares into disjoint pieces.
   struct Rect {
     int i0, j0, i1, j1;
     int firstLink, linkCount;
     int component;
-    int maxVisits;  // how many times one search may expand it
   };
   // A shared edge from one rectangle to a neighbour: side 0 = +x, 1 = -x, 2 = +z, 3 = -z;
   // [lo, hi] are the corner squares along the edge that both rectangles touch. Sides 4 to 7
@@ -128,45 +127,41 @@ class NavGrid {
     int side;
     int lo, hi;
   };
-  // The search runs over rectangles. Like any-angle grid searches it keeps a root per visit, the
-  // last point where the path so far must bend: the cost of a visit is the root's cost plus the
-  // straight distance from the root to where the rectangle was entered. A Candidate is a
-  // rectangle's best way in found so far (one per direction of entry for a thin strip); a Visit
-  // is one expansion of a rectangle.
-  struct Candidate {
-    float g, f;
-    Vec2 entry;  // where the rectangle is entered
-    Vec2 root;
-    float rootG;
-    int rootVisit;    // the visit whose entry is the root, -1 for the start
-    int parentVisit;  // the visit before, -1 for the start
-    int link;         // the link the rectangle is entered through, -1 for the start
-  };
-  struct Visit {
-    Vec2 entry;
-    float g;
-    Vec2 root;
-    float rootG;
-    int rootVisit, parentVisit, link;
-  };
-  struct RectState {
-    std::uint32_t stamp = 0;  // the search the rest belongs to
-    int visitCount = 0;
-    int visit[2] = {-1, -1};
-    int heapIndex = -1;  // slot in the open list, -1 when not in it
-    Candidate open{};
-  };
   // The line of a link's shared edge: x = at (alongZ) or z = at, from lo to hi along it.
   struct EdgeLine {
     bool alongZ;
     float at;
     float lo, hi;
   };
-  // What the search reads of a link, in one place: the edge, the rectangle beyond, the slot a
-  // way in through it fills and how often that rectangle may be expanded.
-  struct Hop {
+  // The search runs over cells: a cell is a large rectangle (its root) together with the small
+  // ones touching it (the stair steps a turned obstacle leaves), or a small rectangle no large
+  // one touches. The search takes a cell as one node; the way across it runs from the rectangle
+  // it was entered at through the root to the one it is left from, over the shared edges.
+  struct Cell {
+    int firstMember, memberCount;  // in Graph::members
+    int firstHop, hopCount;        // in Graph::cellHops
+  };
+  // What the search reads of a way out of a cell, in one place: the shared edge, the cell and
+  // the rectangle beyond, and the link it is.
+  struct CellHop {
     EdgeLine edge;
-    int to, slot, toMaxVisits;
+    int toCell, toRect, link;
+  };
+  // A cell's place in one search (A*, each cell closed once): the cost g of the best way in
+  // found so far, entering at `entry` into rectangle `entryRect` through `link` (-1 for the
+  // start), and f = g plus the straight distance on to the goal.
+  struct Node {
+    float g, f;
+    Vec2 entry;
+    int entryRect;
+    int link;
+    int heapIndex;        // slot in the open list; kClosed once expanded
+    std::uint32_t stamp;  // the search the rest belongs to
+  };
+  static constexpr int kClosed = -2;
+  struct OpenEntry {
+    float f;
+    int cell;
   };
   struct Portal {
     Vec2 left, right;
@@ -182,13 +177,19 @@ class NavGrid {
     std::vector<Rect> rects;
     std::vector<Link> links;
     std::vector<EdgeLine> edges;  // per link
-    std::vector<Hop> hops;        // per link
+    std::vector<Cell> cells;
+    std::vector<int> members;    // rectangles of the cells
+    std::vector<CellHop> cellHops;
+    // Per rectangle: its cell, the cell's root (-1 for the root itself), how deep (0 or 1), and
+    // the links up to the root and down from it.
+    std::vector<int> cellOf, parent, level, upLink, downLink;
+    std::vector<int> downScratch;
     // Scratch for searches.
-    std::vector<RectState> state;  // two slots per rectangle: 2r and 2r + 1
+    std::vector<Node> nodes;  // per cell
     std::uint32_t stamp = 0;
-    std::vector<int> heap;  // slots
-    std::vector<Visit> visits;
-    std::vector<int> chain;  // links along the found corridor
+    std::vector<OpenEntry> heap;
+    std::vector<int> cellLinks;  // links between the cells of the found way, goal first
+    std::vector<int> chain;      // links along the found corridor
     std::vector<Portal> portals;
     std::vector<Vec2> points;
   };
@@ -219,6 +220,9 @@ class NavGrid {
   int joinCorridor(Vec2 p, int cell, Vec2& q) const;
   // Whether the segment a-b lies on the shrunk ground (every corner square it touches is free).
   bool shrunkClear(Vec2 a, Vec2 b) const;
+  void buildCells() const;
+  // Appends the links from rectangle `from` to rectangle `to` of the same cell, along its tree.
+  void appendChainLinks(int from, int to, std::vector<int>& out) const;
   bool searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const;
   void buildPortals(Vec2 start, Vec2 goal) const;
   void pullString(Vec2 start, Vec2 goal) const;

@@ -1,0 +1,77 @@
+#include "nav/rect_cover.h"
+
+#include <algorithm>
+
+namespace engine::nav::detail {
+
+namespace {
+
+// Chessboard distance from every free square to the nearest square that is not free (or to
+// outside the grid): 0 on squares that are not free. Two passes of the usual distance transform.
+std::vector<int> clearance(const std::vector<std::uint8_t>& free, int w, int d) {
+  std::vector<int> c(free.size(), 0);
+  auto at = [&](int i, int j) { return i >= 0 && j >= 0 && i < w && j < d ? c[static_cast<std::size_t>(j * w + i)] : 0; };
+  for (int j = 0; j < d; ++j)
+    for (int i = 0; i < w; ++i) {
+      std::size_t k = static_cast<std::size_t>(j * w + i);
+      if (free[k] != 0) c[k] = std::min({at(i - 1, j), at(i - 1, j - 1), at(i, j - 1), at(i + 1, j - 1)}) + 1;
+    }
+  for (int j = d - 1; j >= 0; --j)
+    for (int i = w - 1; i >= 0; --i) {
+      std::size_t k = static_cast<std::size_t>(j * w + i);
+      if (free[k] != 0)
+        c[k] = std::min(c[k], std::min({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), at(i - 1, j + 1)}) + 1);
+    }
+  return c;
+}
+
+}  // namespace
+
+void coverWithRectangles(const std::vector<std::uint8_t>& free, int w, int d, std::vector<int>& owner,
+                         std::vector<SquareBox>& boxes) {
+  owner.assign(free.size(), -1);
+  boxes.clear();
+  if (free.empty()) return;
+  const std::vector<int> c = clearance(free, w, d);
+  // Seeds by falling clearance, in grid order within one clearance (a counting sort).
+  const int top = *std::max_element(c.begin(), c.end());
+  std::vector<int> start(static_cast<std::size_t>(top) + 2, 0);
+  for (int v : c)
+    if (v > 0) ++start[static_cast<std::size_t>(top - v + 1)];
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<int> order(static_cast<std::size_t>(start.back()));
+  for (std::size_t k = 0; k < c.size(); ++k)
+    if (c[k] > 0) order[static_cast<std::size_t>(start[static_cast<std::size_t>(top - c[k])]++)] = static_cast<int>(k);
+
+  auto open = [&](int i, int j) { return owner[static_cast<std::size_t>(j * w + i)] < 0 && free[static_cast<std::size_t>(j * w + i)] != 0; };
+  auto columnOpen = [&](int i, int j0, int j1) {
+    for (int j = j0; j <= j1; ++j)
+      if (!open(i, j)) return false;
+    return true;
+  };
+  auto rowOpen = [&](int j, int i0, int i1) {
+    for (int i = i0; i <= i1; ++i)
+      if (!open(i, j)) return false;
+    return true;
+  };
+  for (int k : order) {
+    const int i = k % w, j = k / w;
+    if (!open(i, j)) continue;
+    // Grow one square at a time on each side in turn (+x, +z, -x, -z) while the new row or
+    // column is all open, which keeps the rectangle about as wide as it is long.
+    SquareBox b{i, j, i, j};
+    bool grows[4] = {true, true, true, true};
+    while (grows[0] || grows[1] || grows[2] || grows[3]) {
+      if (grows[0] && (grows[0] = b.i1 + 1 < w && columnOpen(b.i1 + 1, b.j0, b.j1))) ++b.i1;
+      if (grows[1] && (grows[1] = b.j1 + 1 < d && rowOpen(b.j1 + 1, b.i0, b.i1))) ++b.j1;
+      if (grows[2] && (grows[2] = b.i0 > 0 && columnOpen(b.i0 - 1, b.j0, b.j1))) --b.i0;
+      if (grows[3] && (grows[3] = b.j0 > 0 && rowOpen(b.j0 - 1, b.i0, b.i1))) --b.j0;
+    }
+    const int id = static_cast<int>(boxes.size());
+    for (int jj = b.j0; jj <= b.j1; ++jj)
+      std::fill_n(owner.begin() + (jj * w + b.i0), b.i1 - b.i0 + 1, id);
+    boxes.push_back(b);
+  }
+}
+
+}  // namespace engine::nav::detail
