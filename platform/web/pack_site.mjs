@@ -3,9 +3,10 @@
 //    hash, so a server may let browsers keep them for a year;
 //  - index.html, the web app manifest and the service worker written from their templates with
 //    those names, the wasm's size (for the boot screen's progress bar) and the build's version;
-//  - a brotli and a gzip copy of every text and wasm file, for the server to pick from.
+//  - a brotli and a gzip copy of every text and wasm file, for the server to pick from;
+//  - with --fixtures, the development scenes in fixtures/ (fetched only for ?scene=NAME).
 //
-//   node pack_site.mjs --raw DIR --templates DIR --out DIR
+//   node pack_site.mjs --raw DIR --templates DIR --out DIR [--fixtures DIR]
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -20,7 +21,7 @@ function parseArgs(argv) {
   const opts = {};
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (a === '--raw' || a === '--templates' || a === '--out') opts[a.slice(2)] = argv[++i];
+    if (a === '--raw' || a === '--templates' || a === '--out' || a === '--fixtures') opts[a.slice(2)] = argv[++i];
     else throw new Error(`unknown argument ${a}`);
   }
   for (const k of ['raw', 'templates', 'out']) if (!opts[k]) throw new Error(`--${k} is required`);
@@ -64,7 +65,7 @@ export function manifest(names) {
   }, null, 2) + '\n';
 }
 
-export function pack({ raw, templates, out }) {
+export function pack({ raw, templates, out, fixtures }) {
   const files = new Map();  // served name -> contents
   const names = {};         // plain name -> served name
   const hashed = (name, data) => {
@@ -95,11 +96,18 @@ export function pack({ raw, templates, out }) {
   files.set('sw.js', Buffer.from(fill(readFileSync(path.join(templates, 'sw.js'), 'utf8'),
     { version, files: JSON.stringify(precache) }, 'sw.js')));
 
+  // The development scenes (?scene=demo), fetched by the game only when the address names one:
+  // kept out of the wasm, which every player downloads, and out of the offline copy.
+  if (fixtures)
+    for (const name of readdirSync(fixtures).sort())
+      if (name.endsWith('.json')) files.set('fixtures/' + name, readFileSync(path.join(fixtures, name)));
+
   // A fresh folder: names of earlier builds must not linger where the server finds them.
   rmSync(out, { recursive: true, force: true });
   mkdirSync(out, { recursive: true });
   const sizes = [];
   for (const [name, data] of files) {
+    mkdirSync(path.dirname(path.join(out, name)), { recursive: true });
     writeFileSync(path.join(out, name), data);
     const row = { name, bytes: data.length, br: null, gz: null };
     if (COMPRESSIBLE.has(path.extname(name))) {

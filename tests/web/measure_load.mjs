@@ -6,7 +6,8 @@
 //
 // For each profile it prints the median and range over the runs of: the boot screen's first
 // paint, the first game frame, the campus running, the bytes carried, and the longest main-thread
-// task (with the number over 50 ms). Saves DIR/load-boot.png (mid-download) and
+// task (with the number over 50 ms), overall and around the scene switch (the loading screen's
+// last frames and the campus's first ones). Saves DIR/load-boot.png (mid-download) and
 // DIR/load-handover.png (the loading scene just after the boot screen left).
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -40,7 +41,7 @@ const PROBE = () => {
   window.__load = m;
   try {
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) m.longTasks.push(e.duration);
+      for (const e of list.getEntries()) m.longTasks.push([e.startTime, e.duration]);
     }).observe({ type: 'longtask', buffered: true });
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') m.paint = e.startTime;
@@ -87,9 +88,13 @@ async function visit(browser, profile, shots) {
   }
   await context.close();
   if (!done) return { failed: true, wall: Date.now() - t0 };
+  const all = m.longTasks.map(([, d]) => d);
+  // The scene switch: the last frames of the loading screen and the campus's first frames.
+  const around = m.longTasks.filter(([t, d]) => t + d > m.campus - 250 && t < m.campus + 300).map(([, d]) => d);
   return {
     paint: m.paint, firstFrame: m.firstFrame, campus: m.campus, bytes: firstVisitBytes,
-    longest: Math.max(0, ...m.longTasks), over50: m.longTasks.filter((d) => d > 50).length,
+    longest: Math.max(0, ...all), over50: all.filter((d) => d > 50).length,
+    switchLongest: Math.max(0, ...around), switchOver50: around.filter((d) => d > 50).length,
   };
 }
 
@@ -117,6 +122,7 @@ try {
     console.log(`  campus running        ${fmt(ok.map((r) => r.campus))}`);
     console.log(`  bytes carried         ${fmt(ok.map((r) => r.bytes), 'KiB', 1024)}`);
     console.log(`  longest task          ${fmt(ok.map((r) => r.longest))}, tasks over 50 ms: ${ok.map((r) => r.over50).join(', ')}`);
+    console.log(`  scene switch's        ${fmt(ok.map((r) => r.switchLongest))}, tasks over 50 ms: ${ok.map((r) => r.switchOver50).join(', ')}`);
   }
 } finally {
   await browser.close();

@@ -97,6 +97,9 @@ class NavigationBridge {
   float agentRadius = 0.3f;
 
   void regionsChanged() { dirty_ = true; }
+  // A region or static obstacle woke: the grid changes unless it was built with it already (a
+  // scene loaded ahead builds its grid before it wakes).
+  void regionWoke(const Component& c);
   void addCarver(NavObstacle& o);
   void removeCarver(NavObstacle& o);
   void addAgent(NavAgent& a);
@@ -109,6 +112,7 @@ class NavigationBridge {
   World& world_;
   std::unique_ptr<nav::NavGrid> grid_;
   bool dirty_ = true;
+  std::vector<const Component*> builtFrom_;  // the regions and obstacles in the grid, sorted
   std::vector<NavObstacle*> carvers_;
   std::vector<NavAgent*> agents_;
   std::vector<NavKeepClear*> keepClear_;

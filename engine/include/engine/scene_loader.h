@@ -14,6 +14,8 @@
 // is built: a scene with any error builds nothing.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +33,42 @@ struct SceneInfo {
 std::vector<std::string> checkScene(std::string_view text, const std::string& fileName);
 // Checks, then builds the scene into the world and wakes it. On error the world is unchanged.
 std::vector<std::string> loadScene(World& world, std::string_view text, const std::string& fileName);
+
+// Wakes a scene a SceneLoad built; what the engine refuses on the way becomes an error.
+void wakeLoaded(World& world, const std::string& fileName, std::vector<std::string>& errors);
+
+// One scene load done in steps, so a host can spread it over several frames: the text is read
+// once, checked a batch of objects at a time, then built into `world` (a fresh world of the
+// caller's) a batch at a time, walkable grid included. Nothing wakes and no service is used, so
+// a load prepared ahead changes no game state; the caller wakes the world (wakeLoaded) when it
+// puts the scene in play. The result is the same world however the steps are spread out.
+// After an error the steps stop; a world the build had begun is only fit to be thrown away.
+class SceneLoad {
+ public:
+  // How many objects one step checks or builds.
+  static constexpr std::size_t kObjectsPerStep = 64;
+
+  SceneLoad(World& world, std::string text, std::string fileName);
+  ~SceneLoad();
+  SceneLoad(const SceneLoad&) = delete;
+  SceneLoad& operator=(const SceneLoad&) = delete;
+
+  // Does the next piece of work. False once everything is done (or an error stopped it).
+  bool step();
+  // Does whatever is left.
+  void finish();
+  bool done() const;
+  // Done with no error: the world holds the whole scene, not yet woken.
+  bool succeeded() const { return done() && errors().empty(); }
+  const std::vector<std::string>& errors() const;
+  const std::string& fileName() const;
+  // What the next step does: "read", "check", "build", "walkable grid", "release" (the
+  // document is freed) or "done".
+  const char* nextWork() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace engine

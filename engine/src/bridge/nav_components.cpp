@@ -49,7 +49,7 @@ nav::Footprint footprintOf(const GameObject& o, Vec2 size, Vec3 center = {}) {
 }
 }  // namespace
 
-void NavRegion::wake() { world().navigation().regionsChanged(); }
+void NavRegion::wake() { world().navigation().regionWoke(*this); }
 void NavRegion::onDestroy() { world().navigation().regionsChanged(); }
 
 nav::WalkableRegion NavRegion::region() const {
@@ -67,7 +67,7 @@ nav::Footprint NavObstacle::footprint() const {
 }
 
 void NavObstacle::wake() {
-  if (!carve) world().navigation().regionsChanged();
+  if (!carve) world().navigation().regionWoke(*this);
 }
 void NavObstacle::onEnable() {
   if (carve) world().navigation().addCarver(*this);
@@ -104,13 +104,25 @@ const nav::NavGrid& NavigationBridge::grid() {
   dirty_ = false;
   std::vector<nav::WalkableRegion> regions;
   std::vector<nav::Footprint> obstacles;
-  for (NavRegion* r : world_.findComponents<NavRegion>()) regions.push_back(r->region());
+  builtFrom_.clear();
+  for (NavRegion* r : world_.findComponents<NavRegion>()) {
+    regions.push_back(r->region());
+    builtFrom_.push_back(r);
+  }
   for (NavObstacle* o : world_.findComponents<NavObstacle>())
-    if (!o->carve && o->object().activeInHierarchy()) obstacles.push_back(o->footprint());
+    if (!o->carve && o->object().activeInHierarchy()) {
+      obstacles.push_back(o->footprint());
+      builtFrom_.push_back(o);
+    }
+  std::sort(builtFrom_.begin(), builtFrom_.end());
   grid_ = std::make_unique<nav::NavGrid>();
   grid_->build(regions, obstacles, cellSize, agentRadius);
   for (NavObstacle* o : carvers_) o->carver_ = grid_->addCarver(o->footprint());
   return *grid_;
+}
+
+void NavigationBridge::regionWoke(const Component& c) {
+  if (!std::binary_search(builtFrom_.begin(), builtFrom_.end(), &c)) dirty_ = true;
 }
 
 bool NavigationBridge::samplePosition(Vec3 p, float maxDistance, int areaMask, Vec3& out) {

@@ -13,7 +13,7 @@ namespace {
 struct Frame {
   bool isArray = false;
   std::size_t index = 0;  // arrays: the element being read
-  std::string key;        // objects: the last key read
+  std::string_view key;   // objects: the last key read (in the text, which outlives the scan)
   bool wantKey = true;    // objects: the next string is a key
 };
 
@@ -81,7 +81,7 @@ std::optional<JsonTextProblem> scanJsonText(std::string_view text, int maxDepth)
         if (text[i] == '\\') ++i;
       const bool isKey = !frames.empty() && !frames.back().isArray && frames.back().wantKey;
       if (isKey)
-        frames.back().key = std::string(text.substr(start, std::min(std::min(i, text.size()) - start, std::size_t{64})));
+        frames.back().key = text.substr(start, std::min(std::min(i, text.size()) - start, std::size_t{64}));
       else
         valueBegins();
     } else if (c == '[' || c == '{') {
@@ -101,18 +101,122 @@ std::optional<JsonTextProblem> scanJsonText(std::string_view text, int maxDepth)
       }
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       std::size_t end = i;
-      while (end < text.size() && isNumberChar(text[end])) ++end;
-      const std::string number(text.substr(i, end - i));
-      errno = 0;
-      const double v = std::strtod(number.c_str(), nullptr);
-      if (errno == ERANGE && std::isinf(v))
-        return problemAt(i, "the number " + shortened(number, 40) + " is too large for a double" +
-                                (frames.empty() ? "" : " (at " + placeOf(frames) + ")"));
+      bool exponent = false;
+      for (; end < text.size() && isNumberChar(text[end]); ++end) exponent = exponent || text[end] == 'e' || text[end] == 'E';
+      // Without an exponent only a number of more than 308 digits can pass a double's limit:
+      // the scenes' many short numbers are not converted here.
+      constexpr std::size_t kShortestTooLarge = 309;
+      if (exponent || end - i >= kShortestTooLarge) {
+        const std::string number(text.substr(i, end - i));
+        errno = 0;
+        const double v = std::strtod(number.c_str(), nullptr);
+        if (errno == ERANGE && std::isinf(v))
+          return problemAt(i, "the number " + shortened(number, 40) + " is too large for a double" +
+                                  (frames.empty() ? "" : " (at " + placeOf(frames) + ")"));
+      }
       valueBegins();
       i = end - 1;
     }
   }
   return std::nullopt;
+}
+
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Cuts text[at..] into one value without reading it: to its closing quote or bracket (strings
+// skipped), or to the next separator for a number or literal. The end, or npos when the text
+// ends first. Whether the value is well formed is the parser's to say.
+std::size_t valueEnd(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return std::string_view::npos;
+  const char c = text[at];
+  if (c == '"') {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] == '\\') ++i;
+      else if (text[i] == '"') return i + 1;
+    }
+    return std::string_view::npos;
+  }
+  if (c == '{' || c == '[') {
+    int depth = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+      const char d = text[i];
+      if (d == '"') {
+        for (++i; i < text.size() && text[i] != '"'; ++i)
+          if (text[i] == '\\') ++i;
+      } else if (d == '{' || d == '[') {
+        ++depth;
+      } else if (d == '}' || d == ']') {
+        if (--depth == 0) return i + 1;
+      }
+    }
+    return std::string_view::npos;
+  }
+  std::size_t i = at;
+  while (i < text.size() && !isJsonSpace(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']') ++i;
+  return i > at ? i : std::string_view::npos;
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t i) {
+  while (i < text.size() && isJsonSpace(text[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::optional<JsonOutline> outlineJsonObject(std::string_view text) {
+  JsonOutline outline;
+  std::size_t i = skipSpace(text, 0);
+  if (i >= text.size() || text[i] != '{') return std::nullopt;
+  i = skipSpace(text, i + 1);
+  if (i < text.size() && text[i] == '}') return skipSpace(text, i + 1) == text.size() ? std::optional(outline) : std::nullopt;
+  for (;;) {
+    // "key" : value
+    const std::size_t keyEnd = valueEnd(text, i);
+    if (i >= text.size() || text[i] != '"' || keyEnd == std::string_view::npos) return std::nullopt;
+    JsonOutline::Member m;
+    try {
+      const std::string_view key = text.substr(i, keyEnd - i);
+      m.key = nlohmann::ordered_json::parse(key.begin(), key.end()).get<std::string>();
+    } catch (const nlohmann::ordered_json::exception&) {
+      return std::nullopt;
+    }
+    for (const JsonOutline::Member& other : outline.members)
+      if (other.key == m.key) return std::nullopt;  // which one counts is the parser's rule
+    i = skipSpace(text, keyEnd);
+    if (i >= text.size() || text[i] != ':') return std::nullopt;
+    i = skipSpace(text, i + 1);
+    m.begin = i;
+    m.end = valueEnd(text, i);
+    if (m.end == std::string_view::npos) return std::nullopt;
+    if (text[i] == '[') {
+      // Each element of an array, the same way.
+      m.isArray = true;
+      std::size_t j = skipSpace(text, i + 1);
+      if (j < m.end && text[j] != ']')
+        for (;;) {
+          const std::size_t e = valueEnd(text, j);
+          if (e == std::string_view::npos || e > m.end) return std::nullopt;
+          m.elements.push_back({j, e});
+          j = skipSpace(text, e);
+          if (j < m.end && text[j] == ',') {
+            j = skipSpace(text, j + 1);
+            continue;
+          }
+          break;
+        }
+      if (j + 1 != m.end || text[j] != ']') return std::nullopt;
+    }
+    outline.members.push_back(std::move(m));
+    i = skipSpace(text, outline.members.back().end);
+    if (i < text.size() && text[i] == ',') {
+      i = skipSpace(text, i + 1);
+      continue;
+    }
+    if (i < text.size() && text[i] == '}' && skipSpace(text, i + 1) == text.size()) return outline;
+    return std::nullopt;
+  }
 }
 
 std::optional<nlohmann::ordered_json> readJsonText(std::string_view text, JsonTextProblem& problem, int maxDepth) {

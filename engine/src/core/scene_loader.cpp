@@ -6,6 +6,7 @@
 
 #include "engine/json_text.h"
 #include "engine/nav_components.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics_components.h"
 #include "engine/registry.h"
 #include "engine/services/services.h"
@@ -261,38 +262,19 @@ class Checker {
   std::vector<std::string>& errors_;
 };
 
-struct Parsed {
-  Json root;
-  std::map<std::string, Declared> declared;
-  std::vector<std::string> order;  // ids in file order, objects then templates
-};
-
-std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
-  Parsed p;
-  JsonTextProblem problem;
-  std::optional<Json> root = readJsonText(text, problem);
-  if (!root) {
-    errors.push_back(file + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
-                     problem.what);
-    return std::nullopt;
-  }
-  p.root = std::move(*root);
-  Checker checker(file, errors);
-  if (!p.root.is_object()) {
-    checker.error("top level", "expected an object with \"objects\"");
-    return std::nullopt;
-  }
+// The top level of a parsed scene: its keys, name, index, ground and navigation settings.
+void checkTopLevel(const Json& root, Checker& checker) {
   static const std::set<std::string> known = {"name", "index", "ground", "objects", "templates", "navigation"};
-  for (auto& [key, value] : p.root.items())
+  for (auto& [key, value] : root.items())
     if (!known.count(key)) checker.error("top level", "unknown key " + inQuotes(key));
-  if (auto n = p.root.find("name"); n != p.root.end() && !n->is_string())
+  if (auto n = root.find("name"); n != root.end() && !n->is_string())
     checker.error("\"name\"", "expected a string, found " + detail::describeJson(*n));
-  if (auto n = p.root.find("index"); n != p.root.end() && !n->is_number_integer())
+  if (auto n = root.find("index"); n != root.end() && !n->is_number_integer())
     checker.error("\"index\"", "expected an integer, found " + detail::describeJson(*n));
-  if (auto n = p.root.find("ground"); n != p.root.end() && !n->is_null() &&
-                                      !(n->is_number() && detail::numbersWithin(*n, -kCoordinateLimit, kCoordinateLimit)))
+  if (auto n = root.find("ground"); n != root.end() && !n->is_null() &&
+                                    !(n->is_number() && detail::numbersWithin(*n, -kCoordinateLimit, kCoordinateLimit)))
     checker.error("\"ground\"", "expected a number from -1e6 to 1e6 or null, found " + detail::describeJson(*n));
-  if (auto n = p.root.find("navigation"); n != p.root.end()) {
+  if (auto n = root.find("navigation"); n != root.end()) {
     if (!n->is_object())
       checker.error("\"navigation\"", "expected an object");
     else
@@ -310,130 +292,336 @@ std::optional<Parsed> parseAndCheck(std::string_view text, const std::string& fi
                                                            detail::describeJson(value));
       }
   }
-  for (const char* section : {"objects", "templates"}) {
-    auto it = p.root.find(section);
-    if (it == p.root.end()) continue;
-    if (!it->is_array()) {
-      checker.error(inQuotes(section), "expected an array, found " + detail::describeJson(*it));
-      continue;
+}
+
+}  // namespace
+
+// The load's place: each phase works through `order` from `cursor`, a batch per step.
+struct SceneLoad::State {
+  enum class Phase { Read, Pieces, Declare, Check, Setup, Create, Link, Attach, Apply, Poses, Grid, Release, Done };
+
+  State(World& w, std::string t, std::string f) : world(w), text(std::move(t)), file(std::move(f)) {}
+
+  World& world;
+  std::string text;
+  std::string file;
+  std::vector<std::string> errors;
+  Phase phase = Phase::Read;
+  std::size_t cursor = 0;
+
+  Json root;
+  std::optional<JsonOutline> outline;
+  std::size_t element = 0;  // reading pieces: the next element of the member at `cursor`
+  std::map<std::string, Declared> declared;
+  std::vector<std::string> order;  // ids in file order, objects then templates
+  std::optional<Checker> checker;
+  std::map<std::string, ObjectRef> built;
+  std::optional<BuildRefs> refs;
+  std::optional<physics::PhysicsWorld> poseCheck;
+
+  // The next batch of `order` for the current phase, moving on to `next` after the last one.
+  template <class F>
+  void batch(Phase next, F&& each) {
+    const std::size_t end = std::min(order.size(), cursor + kObjectsPerStep);
+    for (; cursor < end; ++cursor) each(order[cursor]);
+    if (cursor == order.size()) {
+      cursor = 0;
+      phase = next;
     }
-    checker.collect(*it, std::string(section) == "templates", p.declared);
   }
-  for (const char* section : {"objects", "templates"}) {
-    auto it = p.root.find(section);
-    if (it == p.root.end() || !it->is_array()) continue;
-    for (auto& o : *it)
-      if (o.is_object() && o.contains("id") && o["id"].is_string()) {
-        std::string id = o["id"].get<std::string>();
-        auto d = p.declared.find(id);
-        if (d != p.declared.end() && d->second.json == &o) {
-          p.order.push_back(id);
-          checker.checkObject(id, d->second, p.declared);
+
+  // The document and what was made from it are not needed once the world is built: freed now,
+  // in a step of their own, rather than by whoever ends the load (the frame that switches scenes).
+  void letGo() {
+    refs.reset();
+    built.clear();
+    checker.reset();
+    declared.clear();
+    order.clear();
+    root = Json();
+  }
+
+  // Reads the whole text at once, as a text the outline cannot cut is read.
+  void readWhole() {
+    JsonTextProblem problem;
+    std::optional<Json> parsed = readJsonText(text, problem);
+    if (!parsed) {
+      errors.push_back(file + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
+                       problem.what);
+      phase = Phase::Done;
+      return;
+    }
+    root = std::move(*parsed);
+    readDone();
+  }
+
+  void readDone() {
+    // The text is not needed again; a campus is a few hundred kilobytes.
+    std::string().swap(text);
+    outline.reset();
+    checker.emplace(file, errors);
+    if (!root.is_object()) {
+      checker->error("top level", "expected an object with \"objects\"");
+      phase = Phase::Done;
+      return;
+    }
+    phase = Phase::Declare;
+  }
+
+  // The text's bounds first (nesting, numbers), then its outline: the pieces are read a batch
+  // at a time. Anything the outline cannot cut, or a piece that does not read, is read whole,
+  // so its problem is reported exactly as for a text read at once.
+  void scan() {
+    if (scanJsonText(text)) return readWhole();
+    outline = outlineJsonObject(text);
+    if (!outline) return readWhole();
+    root = Json::object();
+    phase = Phase::Pieces;
+  }
+
+  void readPieces() {
+    try {
+      std::size_t left = kObjectsPerStep;
+      while (left > 0 && cursor < outline->members.size()) {
+        const JsonOutline::Member& m = outline->members[cursor];
+        // Through the same kind of input as readJsonText, so the download holds one parser.
+        auto piece = [&](std::size_t begin, std::size_t end) {
+          const std::string_view part = std::string_view(text).substr(begin, end - begin);
+          return Json::parse(part.begin(), part.end());
+        };
+        if (!m.isArray) {
+          root[m.key] = piece(m.begin, m.end);
+          --left;
+          ++cursor;
+          continue;
+        }
+        Json& list = root[m.key];
+        if (!list.is_array()) list = Json::array();
+        for (; left > 0 && element < m.elements.size(); --left, ++element)
+          list.push_back(piece(m.elements[element].first, m.elements[element].second));
+        if (element == m.elements.size()) {
+          element = 0;
+          ++cursor;
         }
       }
-  }
-  if (!errors.empty()) return std::nullopt;
-  return p;
-}
-
-}  // namespace
-
-namespace {
-
-// Builds a checked scene into the world and wakes it. Throws what the engine throws.
-void build(World& world, Parsed& p) {
-  world.sceneName = p.root.value("name", std::string());
-  world.sceneIndex = p.root.value("index", -1);
-  if (auto g = p.root.find("ground"); g != p.root.end())
-    world.physics().setGroundHeight(g->is_null() ? std::nullopt : std::optional<float>(g->get<float>()));
-  if (auto n = p.root.find("navigation"); n != p.root.end()) {
-    if (n->contains("cellSize")) world.navigation().cellSize = (*n)["cellSize"].get<float>();
-    if (n->contains("agentRadius")) world.navigation().agentRadius = (*n)["agentRadius"].get<float>();
-  }
-
-  world.setDeferWake(true);
-  std::map<std::string, ObjectRef> built;
-  for (const std::string& id : p.order) {
-    const Declared& d = p.declared.at(id);
-    const Json& o = *d.json;
-    ObjectRef ref = world.createObject(o.value("name", id), {}, d.isTemplate);
-    GameObject& obj = *ref.get();
-    obj.setSceneId(id);
-    if (o.contains("tag")) obj.setTag(o["tag"].get<std::string>());
-    if (o.contains("position")) obj.setLocalPosition(toVec3(o["position"]));
-    if (o.contains("euler")) obj.setLocalEulerAngles(toVec3(o["euler"]));
-    if (auto s = o.find("scale"); s != o.end()) {
-      if (s->is_number())
-        obj.setLocalScale(s->get<float>());
-      else
-        obj.setLocalScale(toVec3(*s));
+    } catch (const Json::exception&) {
+      cursor = 0;
+      element = 0;
+      return readWhole();
     }
-    built[id] = ref;
+    if (cursor == outline->members.size()) {
+      cursor = 0;
+      readDone();
+    }
   }
-  for (const std::string& id : p.order) {
-    const Json& o = *p.declared.at(id).json;
-    GameObject& obj = *built[id].get();
-    if (auto parent = o.find("parent"); parent != o.end() && parent->is_string())
-      obj.setParent(built[parent->get<std::string>()], false);
-    if (o.contains("active")) obj.setActive(o["active"].get<bool>());
-  }
-  for (const std::string& id : p.order) {
-    const Json& o = *p.declared.at(id).json;
-    if (auto comps = o.find("components"); comps != o.end())
-      for (auto& [type, fields] : comps->items()) {
-        (void)fields;
-        built[id].get()->attach(Registry::instance().find(type)->create());
+
+  void declare() {
+    checkTopLevel(root, *checker);
+    for (const char* section : {"objects", "templates"}) {
+      auto it = root.find(section);
+      if (it == root.end()) continue;
+      if (!it->is_array()) {
+        checker->error(inQuotes(section), "expected an array, found " + detail::describeJson(*it));
+        continue;
       }
+      checker->collect(*it, std::string(section) == "templates", declared);
+    }
+    for (const char* section : {"objects", "templates"}) {
+      auto it = root.find(section);
+      if (it == root.end() || !it->is_array()) continue;
+      for (auto& o : *it)
+        if (o.is_object() && o.contains("id") && o["id"].is_string()) {
+          std::string id = o["id"].get<std::string>();
+          auto d = declared.find(id);
+          if (d != declared.end() && d->second.json == &o) order.push_back(id);
+        }
+    }
+    phase = Phase::Check;
   }
-  BuildRefs refs(built);
-  for (const std::string& id : p.order) {
-    const Json& o = *p.declared.at(id).json;
-    GameObject& obj = *built[id].get();
-    auto comps = o.find("components");
-    if (comps == o.end()) continue;
-    std::size_t slot = 0;
-    for (auto& [type, fields] : comps->items()) {
-      Component& c = *obj.components()[slot++];
-      const ClassInfo* info = Registry::instance().find(type);
-      for (auto& [name, value] : fields.items()) info->field(name)->apply(c, value, refs);
+
+  void check() {
+    batch(Phase::Setup, [&](const std::string& id) { checker->checkObject(id, declared.at(id), declared); });
+    if (phase == Phase::Setup && !errors.empty()) phase = Phase::Done;
+  }
+
+  // Builds the checked scene a phase and a batch at a time. Throws what the engine throws.
+  void build() {
+    switch (phase) {
+      case Phase::Setup:
+        world.sceneName = root.value("name", std::string());
+        world.sceneIndex = root.value("index", -1);
+        if (auto g = root.find("ground"); g != root.end())
+          world.physics().setGroundHeight(g->is_null() ? std::nullopt : std::optional<float>(g->get<float>()));
+        if (auto n = root.find("navigation"); n != root.end()) {
+          if (n->contains("cellSize")) world.navigation().cellSize = (*n)["cellSize"].get<float>();
+          if (n->contains("agentRadius")) world.navigation().agentRadius = (*n)["agentRadius"].get<float>();
+        }
+        // Fields are set before anything wakes; the caller wakes the whole scene at once.
+        world.setDeferWake(true);
+        phase = Phase::Create;
+        break;
+      case Phase::Create:
+        batch(Phase::Link, [&](const std::string& id) {
+          const Declared& d = declared.at(id);
+          const Json& o = *d.json;
+          ObjectRef ref = world.createObject(o.value("name", id), {}, d.isTemplate);
+          GameObject& obj = *ref.get();
+          obj.setSceneId(id);
+          if (o.contains("tag")) obj.setTag(o["tag"].get<std::string>());
+          if (o.contains("position")) obj.setLocalPosition(toVec3(o["position"]));
+          if (o.contains("euler")) obj.setLocalEulerAngles(toVec3(o["euler"]));
+          if (auto s = o.find("scale"); s != o.end()) {
+            if (s->is_number())
+              obj.setLocalScale(s->get<float>());
+            else
+              obj.setLocalScale(toVec3(*s));
+          }
+          built[id] = ref;
+        });
+        break;
+      case Phase::Link:
+        batch(Phase::Attach, [&](const std::string& id) {
+          const Json& o = *declared.at(id).json;
+          GameObject& obj = *built[id].get();
+          if (auto parent = o.find("parent"); parent != o.end() && parent->is_string())
+            obj.setParent(built[parent->get<std::string>()], false);
+          if (o.contains("active")) obj.setActive(o["active"].get<bool>());
+        });
+        break;
+      case Phase::Attach:
+        batch(Phase::Apply, [&](const std::string& id) {
+          const Json& o = *declared.at(id).json;
+          if (auto comps = o.find("components"); comps != o.end())
+            for (auto& [type, fields] : comps->items()) {
+              (void)fields;
+              built[id].get()->attach(Registry::instance().find(type)->create());
+            }
+        });
+        if (phase == Phase::Apply) refs.emplace(built);
+        break;
+      case Phase::Apply:
+        batch(Phase::Grid, [&](const std::string& id) {
+          const Json& o = *declared.at(id).json;
+          GameObject& obj = *built[id].get();
+          auto comps = o.find("components");
+          if (comps == o.end()) return;
+          std::size_t slot = 0;
+          for (auto& [type, fields] : comps->items()) {
+            Component& c = *obj.components()[slot++];
+            const ClassInfo* info = Registry::instance().find(type);
+            for (auto& [name, value] : fields.items()) info->field(name)->apply(c, value, *refs);
+          }
+        });
+        if (phase == Phase::Poses) {
+          world.setDeferWake(false);
+          poseCheck.emplace();
+        }
+        break;
+      case Phase::Poses:
+        // The colliders that register with physics when the scene wakes, with the poses they
+        // will have, in a physics world of their own: what physics refuses (a transform that
+        // overflows down a parent chain) is a load error before anything wakes.
+        batch(Phase::Grid, [&](const std::string& id) {
+          GameObject& obj = *built[id].get();
+          if (obj.isTemplate() || !obj.activeInHierarchy()) return;
+          for (Collider* c : obj.getComponents<Collider>()) {
+            physics::ProxyId proxy = poseCheck->add(c->desc(), physics::BodyType::None);
+            poseCheck->setPose(proxy, obj.position(), obj.rotation(), obj.lossyScale());
+            poseCheck->remove(proxy);
+          }
+        });
+        if (phase == Phase::Grid) poseCheck.reset();
+        break;
+      case Phase::Grid:
+        // The walkable grid now rather than on the first frame, so a grid the engine refuses is
+        // a load error and not a game that stops.
+        world.navigation().grid();
+        phase = Phase::Release;
+        break;
+      case Phase::Release:
+        letGo();
+        phase = Phase::Done;
+        break;
+      default: break;
     }
   }
-  world.setDeferWake(false);
-  world.wakeAll();
+};
+
+SceneLoad::SceneLoad(World& world, std::string text, std::string fileName)
+    : state_(std::make_unique<State>(world, std::move(text), std::move(fileName))) {}
+
+SceneLoad::~SceneLoad() = default;
+
+bool SceneLoad::step() {
+  State& s = *state_;
+  using Phase = State::Phase;
+  switch (s.phase) {
+    case Phase::Done: return false;
+    case Phase::Read: s.scan(); break;
+    case Phase::Pieces: s.readPieces(); break;
+    case Phase::Declare: s.declare(); break;
+    case Phase::Check: s.check(); break;
+    default:
+      try {
+        s.build();
+      } catch (const std::exception& e) {
+        s.errors.push_back(s.file + ": the scene cannot be built: " + e.what());
+        s.phase = Phase::Done;
+      }
+      break;
+  }
+  return s.phase != Phase::Done;
 }
 
-}  // namespace
+void SceneLoad::finish() {
+  while (step()) {
+  }
+}
+
+bool SceneLoad::done() const { return state_->phase == State::Phase::Done; }
+const std::vector<std::string>& SceneLoad::errors() const { return state_->errors; }
+const std::string& SceneLoad::fileName() const { return state_->file; }
+
+const char* SceneLoad::nextWork() const {
+  using Phase = State::Phase;
+  switch (state_->phase) {
+    case Phase::Read:
+    case Phase::Pieces: return "read";
+    case Phase::Declare:
+    case Phase::Check: return "check";
+    case Phase::Grid: return "walkable grid";
+    case Phase::Release: return "release";
+    case Phase::Done: return "done";
+    default: return "build";
+  }
+}
 
 std::vector<std::string> checkScene(std::string_view text, const std::string& fileName) {
-  std::vector<std::string> errors;
-  auto parsed = parseAndCheck(text, fileName, errors);
-  if (!parsed) return errors;
   // What the engine itself refuses (a walkable grid too large, a transform that overflows) is
   // found by building the scene once in a world of its own, walkable grid included.
   MemoryServices services;
   World scratch(services.services());
-  try {
-    build(scratch, *parsed);
-    scratch.navigation().grid();
-  } catch (const std::exception& e) {
-    errors.push_back(fileName + ": the scene cannot be built: " + e.what());
-  }
+  SceneLoad load(scratch, std::string(text), fileName);
+  load.finish();
+  std::vector<std::string> errors = load.errors();
+  if (load.succeeded()) wakeLoaded(scratch, fileName, errors);
   return errors;
 }
 
 std::vector<std::string> loadScene(World& world, std::string_view text, const std::string& fileName) {
-  std::vector<std::string> errors;
-  auto parsed = parseAndCheck(text, fileName, errors);
-  if (!parsed) return errors;
+  SceneLoad load(world, std::string(text), fileName);
+  load.finish();
+  std::vector<std::string> errors = load.errors();
+  if (load.succeeded()) wakeLoaded(world, fileName, errors);
+  return errors;
+}
+
+void wakeLoaded(World& world, const std::string& fileName, std::vector<std::string>& errors) {
   try {
-    build(world, *parsed);
-    // The walkable grid now rather than on the first frame, so a grid the engine refuses is
-    // a load error and not a game that stops.
-    world.navigation().grid();
+    world.wakeAll();
   } catch (const std::exception& e) {
     errors.push_back(fileName + ": the scene cannot be built: " + e.what());
   }
-  return errors;
 }
 
 }  // namespace engine

@@ -177,17 +177,34 @@
     e.div.className = c;
   }
   // Text too big for its rect (a long word, too many lines) is set smaller until it fits, down to
-  // half its size. Runs only when the text or its rect changes.
+  // half its size. Runs only when the text or its rect changes, for every element changed in a
+  // frame together once the game's updates are in: each round measures them all, then sets
+  // their sizes, so a scene's first frame lays the page out a few times, not once per element.
+  const toFit = new Set();
   function fitText(e) {
-    e.fit = false;
-    const base = parseFloat(e.tx.style.fontSize) || 0;
-    if (!base || !e.w || !e.h) return;
-    let size = base;
-    for (let i = 0; i < 4; i++) {
-      const over = Math.max(e.tx.scrollWidth / e.w, e.tx.scrollHeight / e.h);
-      if (over <= 1.02) break;
-      size = Math.max(base * 0.5, size / over);
-      e.tx.style.fontSize = size.toFixed(1) + 'px';
+    toFit.add(e);
+    if (toFit.size === 1) queueMicrotask(fitAll);
+  }
+  function fitAll() {
+    const items = [];
+    for (const e of toFit) {
+      if (!e.fit || !e.div.isConnected || e.div.style.display === 'none') continue;
+      e.fit = false;
+      const base = parseFloat(e.tx.style.fontSize) || 0;
+      if (base && e.w && e.h) items.push({ e, base, size: base });
+    }
+    toFit.clear();
+    let left = items;
+    for (let i = 0; i < 4 && left.length; i++) {
+      const over = left.map(({ e }) => Math.max(e.tx.scrollWidth / e.w, e.tx.scrollHeight / e.h));
+      const next = [];
+      left.forEach((item, k) => {
+        if (over[k] <= 1.02) return;
+        item.size = Math.max(item.base * 0.5, item.size / over[k]);
+        item.e.tx.style.fontSize = item.size.toFixed(1) + 'px';
+        next.push(item);
+      });
+      left = next;
     }
   }
   function sizeIcon(e) {

@@ -42,7 +42,7 @@
   new MutationObserver((records) => {
     if (!records.some((r) => !layer.contains(r.target))) return;
     hudBoxes = null;
-    for (const l of labels.values()) if (l.shown && l.want) arrange(l);
+    for (const l of labels.values()) arrangeSoon(l);
   }).observe(hud, { subtree: true, childList: true, characterData: true, attributes: true,
                     attributeFilter: ['style', 'class'] });
   window.addEventListener('resize', () => { hudBoxes = null; });
@@ -69,15 +69,27 @@
     l.measured = true;
   }
 
+  // Labels changed in a frame are arranged together once the game's updates are in: shown for
+  // measuring all at once, measured together, then placed, so a scene's first frame (every
+  // label new) lays the page out a few times rather than once per label.
+  const toArrange = new Set();
+  function arrangeSoon(l) {
+    toArrange.add(l);
+    if (toArrange.size === 1) queueMicrotask(arrangeAll);
+  }
+  function arrangeAll() {
+    const list = [...toArrange].filter((l) => l.shown && l.want && l.div.isConnected);
+    toArrange.clear();
+    for (const l of list) if (!l.measured) l.div.style.display = '';
+    for (const l of list) if (!l.measured) measure(l);
+    const W = hud.offsetWidth, H = hud.offsetHeight;
+    for (const l of list) arrange(l, W, H);
+  }
+
   // Where the label goes: centred on the game's point, slid inside the screen when its edge
   // would be cut, hidden while any part of it would lie over a heads-up box.
-  function arrange(l) {
+  function arrange(l, W, H) {
     const { x, y, s, o } = l.want;
-    if (!l.measured) {
-      l.div.style.display = '';
-      measure(l);
-    }
-    const W = hud.offsetWidth, H = hud.offsetHeight;
     const w = l.w * s, h = l.h * s;
     const inside = (c, half, size) => (size - 2 * EDGE > 2 * half ? Math.min(Math.max(c, half + EDGE), size - half - EDGE) : size / 2);
     const cx = inside(x, w / 2, W), cy = inside(y, h / 2, H);
@@ -130,7 +142,7 @@
     // The player's box on screen; labels over it turn to ghosts.
     player(x0, y0, x1, y1) {
       playerBox = x1 > x0 ? { x0, y0, x1, y1 } : null;
-      for (const l of labels.values()) if (l.shown && l.want) arrange(l);
+      for (const l of labels.values()) arrangeSoon(l);
     },
     // The player's box in CSS pixels from the page's top-left ({x, y, w, h}), or null.
     playerRect() {
@@ -143,12 +155,12 @@
     place(id, x, y, s, o) {
       const l = label(id);
       l.want = { x, y, s, o };
-      if (l.shown) arrange(l);
+      arrangeSoon(l);
     },
     show(id, on) {
       const l = label(id);
       l.shown = !!on;
-      if (l.shown && l.want) arrange(l);
+      if (l.shown) arrangeSoon(l);
       else {
         l.div.style.display = 'none';
         l.box = null;
@@ -162,7 +174,7 @@
       l.div.style.fontSize = size + 'px';
       l.div.style.color = color;
       l.measured = false;
-      if (l.shown && l.want) arrange(l);
+      arrangeSoon(l);
     },
     remove(id) {
       const l = labels.get(id);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "feedback_dom.h"
 #include "frame_clock.h"
 #include "session_recorder.h"
+#include "step_tally.h"
 #include "engine/camera.h"
 #include "engine/physics_components.h"
 #include "engine/services/events.h"
@@ -38,6 +40,10 @@ constexpr const char* kCanvas = "#canvas";
 constexpr double kMinFrame = 1.0 / 240, kMaxFrame = 1.0 / 15;
 constexpr double kMaxPixelRatio = 2;  // sharper than this costs fill rate a phone lacks
 constexpr long long kMouseFinger = -1;  // touch identifiers are never negative
+// Work ahead goes in tasks of about this long between frames (at least one step each), short
+// enough that a frame due meanwhile waits little; a slow phone still finishes the campus before
+// the loading screen does.
+constexpr double kWorkAheadSliceMs = 10;
 
 EM_JS(void, js_ready, (), { CaperPage.ready(); });
 EM_JS(void, js_fatal, (const char* message), { CaperPage.fatal(UTF8ToString(message)); });
@@ -45,6 +51,15 @@ EM_JS(double, js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(double, js_random_seed, (), { return Math.floor(Math.random() * 4294967296); });
 // The game's debug log reaches the console only when the address asks for it (?debug).
 EM_JS(int, js_debug_console, (), { return CaperPage.debug ? 1 : 0; });
+// Asks for a task of its own, between frames, to go on with the scene loaded ahead (a message
+// to itself: it runs as soon as the page is free, and the browser still puts frames first).
+EM_JS(void, js_request_work_time, (), {
+  if (!Module.caperWork) {
+    Module.caperWork = new MessageChannel();
+    Module.caperWork.port1.onmessage = function() { if (Module._caper_work_ahead) Module._caper_work_ahead(); };
+  }
+  Module.caperWork.port2.postMessage(0);
+});
 EM_JS(void, js_save_recording, (const char* data, int size), {
   CaperRecording.download(HEAPU8.slice(data, data + size));
 });
@@ -70,12 +85,36 @@ std::optional<std::string> readFile(const std::string& path) {
   return text;
 }
 
-// Scenes come from scenes/ (embedded at /scenes); the demo fixtures stand in for the game's
-// scenes where those are missing, so the host can be developed without them.
+// A development scene served beside the game (fixtures/NAME.json), or null. Fetched while the
+// game waits: only an address naming such a scene (?scene=demo) asks for one.
+EM_JS(char*, js_fetch_fixture, (const char* name), {
+  try {
+    var request = new XMLHttpRequest();
+    request.open('GET', 'fixtures/' + encodeURIComponent(UTF8ToString(name)) + '.json', false);
+    request.send();
+    if (request.status !== 200) return 0;
+    var text = request.responseText;
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// Scenes come from scenes/ (embedded at /scenes); the development scenes stand in for the
+// game's where those are missing (embedded at /fixtures in a build without scenes/, else
+// fetched), so the host can be developed without them.
 std::optional<std::string> readScene(const std::string& name, std::string& error) {
   if (auto text = readFile("/scenes/" + name + ".json")) return text;
   std::string fixture = name == "campus" ? "demo" : name;
   if (auto text = readFile("/fixtures/" + fixture + ".json")) return text;
+  if (char* fetched = js_fetch_fixture(fixture.c_str())) {
+    std::string text(fetched);
+    std::free(fetched);
+    return text;
+  }
   error = "no scene file \"scenes/" + name + ".json\" in this build";
   return std::nullopt;
 }
@@ -87,7 +126,8 @@ class App {
               (static_cast<std::uint64_t>(emscripten_get_now() * 1000) << 20)),
         random_(seed_) {
     events_.setSink([](const std::string& line) { web::queueEventLine(line); });
-    if (js_debug_console()) log_.setSink([](const std::string& line) { web::consoleLog(line); });
+    debugConsole_ = js_debug_console() != 0;
+    if (debugConsole_) log_.setSink([](const std::string& line) { web::consoleLog(line); });
     engine::Services services{&store_, &events_, &events_, &log_, &random_};
     host_ = std::make_unique<host::SceneHost>(services, readScene);
     host_->onSceneLoaded = [this](engine::World& world) { sceneLoaded(world); };
@@ -204,6 +244,23 @@ class App {
     return v;
   }
 
+  // Steps of the scene loaded ahead, for a slice of time (at least one step).
+  void workAhead() {
+    workAsked_ = false;
+    if (failed_ || paused_) return;
+    const double start = emscripten_get_now();
+    const double budget = kWorkAheadSliceMs;
+    bool more = true;
+    do {
+      const char* work = host_->preparingWork();
+      const double t = emscripten_get_now();
+      more = host_->prepareStep();
+      ahead_.step(work, emscripten_get_now() - t);
+    } while (more && emscripten_get_now() - start < budget);
+    if (!more && debugConsole_) web::consoleLog("loaded " + host_->preparing() + " ahead: " + ahead_.summary());
+    if (more) askForWorkTime();
+  }
+
   void audioEnded(int voice, double playNumber) { audio_.ended(voice, playNumber); }
   void saveRecording() {
     // After a failure the world may be half-way through a frame: the recording goes without
@@ -232,6 +289,7 @@ class App {
     fpsWindow_ = last_;
     fpsFrames_ = 0;
     emscripten_resume_main_loop();
+    askForWorkTime();
   }
 
  private:
@@ -253,6 +311,16 @@ class App {
     feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
+    // The loading screen's frames are free time: the campus is read, checked and built in them.
+    host_->prepareFollowingScene();
+    ahead_ = {};
+    askForWorkTime();
+  }
+
+  void askForWorkTime() {
+    if (workAsked_ || !host_->hasWorkAhead()) return;
+    workAsked_ = true;
+    js_request_work_time();
   }
 
   // The canvas's CSS size, its drawing-buffer size and the overlay's scale.
@@ -271,6 +339,7 @@ class App {
     insets_ = {inset(0), inset(1), inset(2), inset(3)};
     recorder_.view(cssW_, cssH_, insets_);
     renderer_.setViewport(pw, ph);
+    drawnSkyOnly_ = false;  // a new size is drawn afresh
     if (host_->hasWorld()) applyScreenSize(host_->world());
   }
 
@@ -384,7 +453,14 @@ class App {
       lists_.opaque[static_cast<std::size_t>(web::Prim::Plane)].push_back(web::makeInstance(
           web::Mat4::translation(c) * web::Mat4::scale({1500, 1, 1500}), {0.45f, 0.63f, 0.34f, 1}));
     }
-    renderer_.draw(lists_, cam ? &view : nullptr);
+    // A view with nothing in it but the sky, as last drawn (the loading screen under its
+    // backdrop), stays on the canvas as it is: drawing it again each frame costs a phone's GPU
+    // (and a software renderer) a full screen of work for no change.
+    const bool skyOnly = lists_.count() == 0;
+    const bool sameSky = skyOnly && drawnSkyOnly_ && hasView_ == (cam != nullptr) &&
+                         (!cam || std::memcmp(&view, &view_, sizeof view) == 0);
+    if (!sameSky) renderer_.draw(lists_, cam ? &view : nullptr);
+    drawnSkyOnly_ = skyOnly;
 
     labels_.clear();
     for (engine::GameObject* o : labelled_)
@@ -439,6 +515,7 @@ class App {
   std::vector<web::WorldLabel> labels_;
   web::ViewSetup view_;  // last frame's camera
   bool hasView_ = false;
+  bool drawnSkyOnly_ = false;  // the canvas holds a view with nothing but the sky, from view_
   float cssPerReference_ = 1;
   std::optional<engine::Vec2> playerScreen_;
   std::vector<std::string> reportedErrors_;
@@ -450,6 +527,9 @@ class App {
   bool mouseDown_ = false;
   bool failed_ = false;
   bool paused_ = false;
+  bool workAsked_ = false;  // a task for work ahead asked for and not yet run
+  web::StepTally ahead_;    // the steps of the scene loaded ahead, for ?debug
+  bool debugConsole_ = false;
 };
 
 App* gApp = nullptr;
@@ -484,6 +564,11 @@ EMSCRIPTEN_KEEPALIVE void caper_flush() {
 // on the ground, so a test can show a room without walking there.
 EMSCRIPTEN_KEEPALIVE void caper_test_place_player(double x, double z) {
   if (gApp) gApp->placePlayer(static_cast<float>(x), static_cast<float>(z));
+}
+
+// For the page: a task between frames, for loading the next scene ahead.
+EMSCRIPTEN_KEEPALIVE void caper_work_ahead() {
+  if (gApp) gApp->workAhead();
 }
 
 // For the page: stop (1) or restart (0) the frames, while hidden or in the settings panel.
