@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { shippedText } from './ship_text.mjs';
 import { ICON_BACKGROUND, iconPng, iconSvg } from './icons.mjs';
 
 // The top bar of the campus, so the browser's own bar joins it.
@@ -76,7 +77,7 @@ export function pack({ raw, templates, out, fixtures }) {
   // Every page file but the two templates written below.
   for (const name of readdirSync(templates).sort()) {
     if (name === 'index.html' || name === 'sw.js' || name.startsWith('.')) continue;
-    hashed(name, readFileSync(path.join(templates, name)));
+    hashed(name, shippedText(name, readFileSync(path.join(templates, name))));
   }
   hashed('icon.svg', Buffer.from(iconSvg()));
   hashed('icon-192.png', iconPng(192));

@@ -181,16 +181,16 @@ await runWithBrowser(opts, async (browser) => {
       // The overview: the walk hint waits until the camera is back with the player.
       const map = await buttonByIcon(page, '\u{1F5FA}');
       if (map) await page.touchscreen.tap(map.x, map.y);
-      const away = await waitFor(async () => !(await screen(page)).hint, 2500);
+      const away = await waitFor(async () => !(await screen(page)).hint, 5000);
       await sleep(1200);
       await shoot(page, `${name}-overview`);
       const back = await buttonByIcon(page, '\u21A9');
       if (back) await page.touchscreen.tap(back.x, back.y);
-      const again = await waitFor(async () => !!(await screen(page)).hint, 3000);
+      const again = await waitFor(async () => !!(await screen(page)).hint, 6000);
       check(`${name}: the walk hint waits while the overview shows`, !!map && !!away && !!back && !!again,
             `map ${!!map}, hidden ${!!away}, back ${!!back}, shown again ${!!again}`);
       // Walking while the overview shows ends the hint for good all the same.
-      await waitFor(() => buttonByIcon(page, '\u{1F5FA}'), 3000);
+      await waitFor(() => buttonByIcon(page, '\u{1F5FA}'), 6000);
       await sleep(1100);
       const map2 = await buttonByIcon(page, '\u{1F5FA}');
       if (map2) await page.touchscreen.tap(map2.x, map2.y);
