@@ -3,6 +3,7 @@
 // walls) and 100 static trigger pads. Arguments: number of bodies, campus side in metres.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -97,5 +98,67 @@ BENCHMARK(BM_PhysicsCrowdStep)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
+
+// What resting items cost: 20 walkers among 200 static boxes, with 0 to 5,000 dynamic trigger
+// items asleep on the ground around them (spread over 120 m, so few touch each other), and one instrument added and one removed every
+// step (as a prank's production and pickups do). Argument: number of sleeping items.
+void BM_PhysicsSleepingItems(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  constexpr float kDt = 0.02f, kHalf = 30;
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> spot(-kHalf, kHalf), unit(0, 1);
+  PhysicsWorld world;
+  for (int i = 0; i < 200; ++i) {
+    ColliderDesc d;
+    d.size = {0.5f + 1.5f * unit(rng), 1 + 2 * unit(rng), 0.5f + 1.5f * unit(rng)};
+    ProxyId id = world.add(d, BodyType::None);
+    world.setPose(id, {spot(rng), d.size.y / 2, spot(rng)}, Quat{}, Vec3::one());
+  }
+  ColliderDesc item;
+  item.shape = Shape::Sphere;
+  item.radius = 0.35f;
+  item.isTrigger = true;
+  for (int i = 0; i < items; ++i) {
+    ProxyId id = world.add(item, BodyType::Dynamic);
+    world.setPose(id, {2 * spot(rng), 0.2f, 2 * spot(rng)}, Quat{}, Vec3::one());
+  }
+  ColliderDesc body;
+  body.shape = Shape::Capsule;
+  body.radius = 0.4f;
+  body.height = 1.8f;
+  std::vector<ProxyId> walkers;
+  for (int i = 0; i < 20; ++i) {
+    walkers.push_back(world.add(body, BodyType::Kinematic));
+    world.setPose(walkers.back(), {spot(rng), 0.9f, spot(rng)}, Quat{}, Vec3::one());
+  }
+  ColliderDesc instrument;
+  instrument.shape = Shape::Sphere;
+  instrument.radius = 0.2f;
+  std::vector<ProxyId> thrown;
+  std::vector<ContactEvent> events;
+  float t = 0;
+  auto step = [&] {
+    t += kDt;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+      const float a = t * 0.3f + static_cast<float>(i);
+      world.setPose(walkers[i], {20 * std::sin(a), 0.9f, 20 * std::cos(a * 0.7f)}, Quat{}, Vec3::one());
+    }
+    thrown.push_back(world.add(instrument, BodyType::Dynamic));
+    world.setPose(thrown.back(), {spot(rng), 2, spot(rng)}, Quat{}, Vec3::one());
+    if (thrown.size() > 30) {
+      world.remove(thrown.front());
+      thrown.erase(thrown.begin());
+    }
+    events.clear();
+    world.step(kDt, events);
+  };
+  for (int i = 0; i < 60; ++i) step();  // the items come to rest and fall asleep
+  for (auto _ : state) {
+    step();
+    benchmark::DoNotOptimize(events.data());
+  }
+}
+
+BENCHMARK(BM_PhysicsSleepingItems)->Arg(0)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh librecast-dev
 cmake -S . -B build/nav_reference -G Ninja -DCMAKE_BUILD_TYPE=Release -DCAPER_TESTS=OFF -DCAPER_NAV_REFERENCE=ON >/dev/null
-cmake --build build/nav_reference -j "${JOBS:-8}" --target caper_nav_versus
+cmake --build build/nav_reference -j "${CAPER_JOBS:-8}" --target caper_nav_versus
 build/nav_reference/caper_nav_versus

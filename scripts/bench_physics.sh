@@ -7,5 +7,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/bench-physics"
 bash "$root/scripts/setup.sh" pkg-config libbullet-dev libbox2d-dev
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCAPER_TESTS=OFF -DCAPER_PHYSICS_REFERENCE=ON >&2
-cmake --build "$build" --target caper_physics_side_by_side -j "${JOBS:-8}" >&2
+cmake --build "$build" --target caper_physics_side_by_side -j "${CAPER_JOBS:-8}" >&2
 exec "$build/bench/physics_reference/caper_physics_side_by_side" "$@"

@@ -13,7 +13,7 @@ shift || true
 
 bash scripts/setup.sh clang-14 libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 8 >&2
+cmake --build --preset fuzz -j "${CAPER_JOBS:-8}" >&2
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(scene scenario settings store_decode touches)

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${CAPER_JOBS:-$(nproc)}
 
 for preset in ci asan; do
   echo "== $preset: configure and build" >&2

@@ -124,6 +124,133 @@ TEST(PhysicsBroadphase, TriggerReportsMatchBruteForce) {
   }
 }
 
+// Proxies come and go, turn off and on, change kind and shape, and statics move, a few each
+// step among hundreds that stay: each step's trigger contacts are still exactly the overlaps a
+// brute-force check finds, begun, kept and ended as the last step's contacts say (a proxy that
+// went or turned off ends its contacts without end reports).
+TEST(PhysicsBroadphase, ReportsMatchBruteForceWhileProxiesChange) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<float> pos(-25, 25), unit(0, 1);
+  PhysicsWorld w;
+  struct Live {
+    Item item;
+    bool on = true;
+  };
+  std::vector<Live> items;
+  auto desc = [](const Item& it) {
+    ColliderDesc d;
+    d.shape = it.box ? Shape::Box : Shape::Sphere;
+    d.size = it.half * 2.0f;
+    d.radius = it.radius;
+    d.isTrigger = it.trigger;
+    return d;
+  };
+  auto addItem = [&] {
+    Item it{0, unit(rng) < 0.4f, unit(rng) < 0.5f, unit(rng) < 0.6f, {pos(rng), unit(rng), pos(rng)},
+            {0.3f + 2 * unit(rng), 0.5f, 0.3f + 2 * unit(rng)}, 0.3f + unit(rng)};
+    it.id = w.add(desc(it), it.body ? BodyType::Kinematic : BodyType::None);
+    w.setPose(it.id, it.center, Quat{}, Vec3::one());
+    items.push_back({it, true});
+  };
+  for (int i = 0; i < 300; ++i) addItem();
+
+  PairSet before;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::set<ProxyId> gone;  // removed or turned off this round: no end reports for them
+    if (round > 0) {
+      for (int change = 0; change < 6; ++change) {
+        const std::size_t k = static_cast<std::size_t>(unit(rng) * static_cast<float>(items.size())) % items.size();
+        Live& l = items[k];
+        Item& it = l.item;
+        switch (static_cast<int>(unit(rng) * 6)) {
+          case 0:  // goes
+            w.remove(it.id);
+            gone.insert(it.id);
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+          case 1:  // comes
+            addItem();
+            break;
+          case 2:  // turns off or on
+            l.on = !l.on;
+            w.setEnabled(it.id, l.on);
+            if (!l.on) gone.insert(it.id);
+            break;
+          case 3:  // gains or loses its body
+            it.body = !it.body;
+            w.setBodyType(it.id, it.body ? BodyType::Kinematic : BodyType::None);
+            break;
+          case 4:  // grows or shrinks, or turns trigger or solid
+            it.radius = 0.3f + unit(rng);
+            it.half = {0.3f + 2 * unit(rng), 0.5f, 0.3f + 2 * unit(rng)};
+            if (unit(rng) < 0.3f) it.trigger = !it.trigger;
+            w.setDesc(it.id, desc(it));
+            break;
+          default:  // moves, static or not
+            it.center = {pos(rng), unit(rng), pos(rng)};
+            w.setPose(it.id, it.center, Quat{}, Vec3::one());
+            break;
+        }
+      }
+      // The bodies walk a little: half of them in some rounds, a few in the others.
+      const float walking = round % 3 == 0 ? 0.5f : 0.03f;
+      for (Live& l : items) {
+        if (!l.item.body || unit(rng) >= walking) continue;
+        l.item.center += Vec3{pos(rng) / 50, 0, pos(rng) / 50};
+        w.setPose(l.item.id, l.item.center, Quat{}, Vec3::one());
+      }
+    }
+    std::vector<ContactEvent> ev;
+    w.step(0.02f, ev);
+    PairSet began, stayed, ended;
+    for (const ContactEvent& e : ev) {
+      PairSet& s = e.kind == ContactKind::TriggerBegin ? began : (e.kind == ContactKind::TriggerStay ? stayed : ended);
+      s.insert({e.a, e.b});
+    }
+    std::vector<Item> on;
+    for (const Live& l : items)
+      if (l.on) on.push_back(l.item);
+    PairSet now = bruteForce(on);
+    ASSERT_GT(now.size(), 20u);
+    PairSet wantBegan, wantStayed, wantEnded;
+    for (const auto& p : now) (before.count(p) ? wantStayed : wantBegan).insert(p);
+    for (const auto& p : before)
+      if (!now.count(p) && !gone.count(p.first) && !gone.count(p.second)) wantEnded.insert(p);
+    ASSERT_EQ(began, wantBegan);
+    ASSERT_EQ(stayed, wantStayed);
+    ASSERT_EQ(ended, wantEnded);
+    ASSERT_EQ(ev.size(), began.size() + stayed.size() + ended.size());
+    before = now;
+  }
+}
+
+// Thousands of pairs found in one step (a packed square of trigger balls, each touching its
+// four neighbours, added in a shuffled order) still come out in order of the lower id, then
+// the higher, and every one once.
+TEST(PhysicsBroadphase, ManyNewPairsComeOutSortedAndOnce) {
+  constexpr int kSide = 40;
+  std::vector<int> order(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  PhysicsWorld w;
+  for (int cell : order) {
+    ProxyId id = w.add(ColliderDesc{Shape::Sphere, {}, {}, 0.3f, 0, true}, BodyType::Kinematic);
+    w.setPose(id, {0.5f * static_cast<float>(cell % kSide), 0, 0.5f * static_cast<float>(cell / kSide)}, Quat{},
+              Vec3::one());
+  }
+  std::vector<ContactEvent> ev;
+  w.step(0.02f, ev);
+  EXPECT_EQ(ev.size(), static_cast<std::size_t>(2 * kSide * (kSide - 1)));
+  for (std::size_t i = 0; i < ev.size(); ++i) {
+    ASSERT_EQ(ev[i].kind, ContactKind::TriggerBegin);
+    ASSERT_LT(ev[i].a, ev[i].b);
+    if (i > 0) {
+      ASSERT_TRUE(ev[i - 1].a != ev[i].a ? ev[i - 1].a < ev[i].a : ev[i - 1].b < ev[i].b) << i;
+    }
+  }
+}
+
 // Static colliders are indexed once and re-indexed when one is added, moved, resized,
 // switched off and on, or gains or loses its body.
 TEST(PhysicsBroadphase, ChangedStaticCollidersAreFound) {

@@ -102,4 +102,27 @@ TEST(PhysicsSleep, WhateverDisturbsASleepingBodyWakesIt) {
   }
 }
 
+// A dynamic trigger rests on the ground plane alone: proxies coming, going or changing
+// elsewhere leave it asleep, while they wake the solid bodies; a change of the ground wakes it.
+TEST(PhysicsSleep, ChangesOfOtherProxiesLeaveASleepingTriggerBodyAsleep) {
+  Scene s;
+  ProxyId item = s.w.add(sphere(0.35f, true), BodyType::Dynamic);
+  s.w.setPose(item, {-5, 0.2f, 0}, Quat{}, Vec3::one());
+  run(s.w, s.ev, 50);
+  ASSERT_TRUE(s.w.asleep(item));
+  ASSERT_TRUE(s.w.asleep(s.onGround));
+  const Vec3 rest = s.w.position(item);
+  ProxyId other = s.w.add(box({1, 1, 1}), BodyType::Kinematic);
+  s.w.step(kDt, s.ev);
+  s.w.remove(other);
+  s.w.setPose(s.table, {0, 0.5f, 3}, Quat{}, Vec3::one());
+  s.w.step(kDt, s.ev);
+  EXPECT_TRUE(s.w.asleep(item));
+  EXPECT_FALSE(s.w.asleep(s.onGround));
+  EXPECT_EQ(s.w.position(item), rest);
+  s.w.setGroundHeight(-1.0f);
+  run(s.w, s.ev, 100);
+  EXPECT_NEAR(s.w.position(item).y, -0.65f, 1e-4f);
+}
+
 }  // namespace

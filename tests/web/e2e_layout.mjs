@@ -145,8 +145,11 @@ try {
   const map = await tapByIcon('\u{1F5FA}');
   check('the overview button shows', !!map);
   if (map) {
+    const flightFrom = (await state(page)).clock;
     await page.touchscreen.tap(map.x, map.y);
-    await sleep(1500);
+    // The back button ignores taps during the camera's 1 s flight, counted in game time: a
+    // loaded machine may run the game slower than the wall clock.
+    await waitFor(async () => ((await state(page)).clock >= flightFrom + 1.25 ? true : null), 10000);
     const back = await tapByIcon('\u21A9');
     await page.screenshot({ path: path.join(opts.out, 'e2e-layout-overview.png') });
     console.log(`screenshot: ${path.join(opts.out, 'e2e-layout-overview.png')}`);

@@ -95,6 +95,7 @@ class PhysicsBridge {
   std::unordered_map<physics::ProxyId, Collider*> byProxy_;
   std::vector<Collider*> colliders_;
   std::vector<physics::ContactEvent> events_;
+  std::uint64_t removals_ = 0;  // colliders removed so far, so a report can tell none went
 };
 
 }  // namespace engine

@@ -106,6 +106,7 @@ void PhysicsBridge::remove(Collider& c) {
   if (!c.proxy_) return;
   physics_->remove(*c.proxy_);
   byProxy_.erase(*c.proxy_);
+  ++removals_;
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
   c.proxy_.reset();
 }
@@ -174,7 +175,11 @@ void PhysicsBridge::step(float dt) {
     if (ia == byProxy_.end() || ib == byProxy_.end()) continue;
     Collider* ca = ia->second;
     Collider* cb = ib->second;
-    auto stillInContact = [&] { return byProxy_.count(e.a) && byProxy_.count(e.b) && ca->live() && cb->live(); };
+    // While no collider has gone since this report began, both are still there.
+    const std::uint64_t removalsBefore = removals_;
+    auto stillInContact = [&] {
+      return (removals_ == removalsBefore || (byProxy_.count(e.a) && byProxy_.count(e.b))) && ca->live() && cb->live();
+    };
     auto deliver = [&](Collider& self, Collider& other) {
       GameObject& o = self.object();
       for (std::size_t i = 0; i < o.components().size(); ++i) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "physics/id_map.h"
+#include "physics/moving_grid.h"
 #include "physics/shapes.h"
 #include "physics/spatial_grid.h"
 
@@ -43,7 +45,11 @@ constexpr std::int64_t kMovingMaxCells = 64;
 constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
 // moving proxy rather than through a grid.
-constexpr std::size_t kBruteForceWork = 4096;
+constexpr std::size_t kBruteForceWork = 256;
+// From this many pairs on, sorting them by key counts digits rather than comparing.
+constexpr std::size_t kRadixSortMin = 1024;
+// More statics changed in one step than this, and every pair is found again.
+constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
 // steps in a row sleeps.
 constexpr float kSleepDrift = 1e-4f;
@@ -161,13 +167,15 @@ struct PhysicsWorld::Impl {
     Vec3 moved{};              // during a step: how far pushes have moved it
     Vec3 stepStart{};          // during a step: where it was before it
     std::uint64_t movedAt = 0; // the clock when its shape last changed
+    std::uint64_t groundClearAt = 0;  // the clock when it was last found clear of the ground
     std::uint32_t seen = 0;    // the last query that visited this proxy
     ProxyId id = 0;            // 0: a free slot
     BodyType body = BodyType::None;
     bool trigger = false;      // desc.isTrigger
     bool enabled = true;
     bool asleep = false;       // a dynamic body at rest, left alone until something stirs it
-    bool repair = false;       // during a step: its pairs are found again
+    bool queued = false;       // listed in active for the next step
+    bool rePair = false;       // listed in rePairs: its pairs are found again at the next step
     std::uint8_t stillSteps = 0;
     float bounce = 0;          // restitution against the ground
     ColliderDesc desc;
@@ -203,27 +211,47 @@ struct PhysicsWorld::Impl {
   Vec3 gravity{0, -9.81f, 0};
 
   SpatialGrid staticGrid{kStaticCell, kStaticMaxCells};
-  SpatialGrid movingGrid{kMovingCell, kMovingMaxCells};
+  // The moving proxies by their widened bounds, kept from step to step.
+  detail::MovingGrid movingGrid{kMovingCell, kMovingMaxCells};
   bool listsDirty = true;    // which proxies are static and which move
   bool staticsDirty = true;  // the static grid
-  bool wakeAll = false;
+  bool firstStep = true;     // no pairs yet: they are all found at once
+  bool wakeAll = false;     // the ground, gravity or the step length changed
+  // A proxy went, turned off or changed kind, or a static changed: solid bodies may have rested
+  // on it. A trigger body rests on the ground plane alone, so only wakeAll wakes it.
+  bool wakeSolids = false;
   float lastDt = -1;
   std::uint32_t stamp = 0;
   // Counts changes of shapes and evaluations of pairs; it only grows, within and across steps.
   std::uint64_t clock = 1;
   std::uint64_t lastStepEnd = 0;
+  std::uint64_t groundMovedAt = 0;  // the clock when the ground last changed
 
   std::vector<std::uint32_t> statics, moving;  // enabled proxies by kind, in slot order
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
   std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
   std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
+  std::vector<std::uint32_t> sleeperPairs;
+  // Solid bodies that fell asleep since they were last all woken; some may be awake again, or
+  // listed twice.
+  std::vector<std::uint32_t> sleepingSolids;
+  std::vector<Pair> sortScratch;
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
   // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
   // again this step.
   std::vector<std::uint8_t> repairing;
+  std::vector<std::uint32_t> marked;  // the slots set in repairing, cleared at the next step
+  // Moving proxies the next step looks at: bodies awake after the last step and proxies posed,
+  // stirred or changed since. The others (bodies asleep, agents standing still) are left alone.
+  std::vector<std::uint32_t> active;
+  // Proxies whose pairs are found again at the next step: added, turned on or off, changed in
+  // shape or kind, and statics that were posed.
+  std::vector<std::uint32_t> rePairs;
+  std::size_t staticRePairs = 0;      // of them, how many were static when listed
+  std::vector<std::uint32_t> changedStatics;  // this step: statics whose pairs are found again
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
@@ -256,20 +284,39 @@ struct PhysicsWorld::Impl {
     p.stillSteps = 0;
   }
 
-  // A static collider changed: its grid is rebuilt at the next step, and bodies resting on
-  // it wake up.
-  void touched(const Proxy& p) {
-    if (p.body == BodyType::None) {
+  // A static collider changed: its grid is rebuilt at the next step, its pairs are found
+  // again, and bodies resting on it wake up.
+  void touched(std::uint32_t slot) {
+    if (proxies[slot].body == BodyType::None) {
       staticsDirty = true;
-      listsDirty = true;
-      wakeAll = true;
+      wakeSolids = true;
+      pairAgain(slot);
     }
+  }
+  // The next step looks at this moving proxy.
+  void stir(std::uint32_t slot) {
+    Proxy& p = proxies[slot];
+    if (p.queued) return;
+    p.queued = true;
+    active.push_back(slot);
+  }
+  void pairAgain(std::uint32_t slot) {
+    Proxy& p = proxies[slot];
+    stir(slot);
+    if (p.rePair) return;
+    p.rePair = true;
+    rePairs.push_back(slot);
+    if (p.body == BodyType::None) ++staticRePairs;
+  }
+  // A proxy leaves the world: its pairs go now, before its slot can be given to another.
+  void dropPairs(std::uint32_t slot) {
+    std::erase_if(pairs, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
   }
   // Proxies came or went, or changed kind: the lists and every pair are built again, and
   // bodies that rested on one that went wake up.
   void regrouped() {
     listsDirty = true;
-    wakeAll = true;
+    wakeSolids = true;
   }
 
   void forgetContacts(ProxyId id) {
@@ -279,6 +326,9 @@ struct PhysicsWorld::Impl {
   }
 
   bool dynamicAwake(const Proxy& p) const { return p.body == BodyType::Dynamic && !p.asleep; }
+  bool asleepSolid(const Proxy& p) const {
+    return p.id != 0 && p.enabled && p.body == BodyType::Dynamic && p.asleep && !p.trigger;
+  }
 
   void move(Proxy& b, Vec3 d) {
     detail::translate(b.placed.shape, d);
@@ -323,11 +373,13 @@ struct PhysicsWorld::Impl {
   }
 
   void step(float dt, std::vector<ContactEvent>& out);
+  void sortPairs(std::size_t from);
   void listProxies();
   void integrate(float dt, bool everyone);
   void findPairs(bool everyone);
   void addMovingPair(std::uint32_t s, std::uint32_t t);
   void addStaticPairs(std::uint32_t s);
+  void findNear();
   void wakeTouched();
   void selectPairs();
   void depenetrate();
@@ -335,6 +387,42 @@ struct PhysicsWorld::Impl {
   void report(std::vector<ContactEvent>& out);
   void finish();
 };
+
+// Sorts pairs[from, end) by key. Keys are unique, so any sort gives the same order; many pairs
+// go through a few counting passes over the bits that ids use, a handful through std::sort.
+void PhysicsWorld::Impl::sortPairs(std::size_t from) {
+  const std::size_t n = pairs.size() - from;
+  if (n < kRadixSortMin) {
+    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(from), pairs.end(),
+              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    return;
+  }
+  // Ids are below nextId: the lower id above the higher one, packed into 2 * idBits bits,
+  // orders as the key does.
+  const int idBits = nextId == 0 ? 32 : std::bit_width(nextId);  // 0: every id was given out
+  auto packed = [idBits](const Pair& p) {
+    return ((p.key >> 32) << idBits) | (p.key & 0xFFFFFFFFu);
+  };
+  constexpr int kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  sortScratch.resize(n);
+  Pair* src = pairs.data() + from;
+  Pair* dst = sortScratch.data();
+  std::array<std::uint32_t, kDigits> count;
+  for (int shift = 0; shift < 2 * idBits; shift += kDigitBits) {
+    count.fill(0);
+    for (std::size_t i = 0; i < n; ++i) ++count[(packed(src[i]) >> shift) & (kDigits - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) dst[count[(packed(src[i]) >> shift) & (kDigits - 1)]++] = src[i];
+    std::swap(src, dst);
+  }
+  if (src != pairs.data() + from) std::copy(src, src + n, pairs.data() + from);
+}
 
 // Lists the enabled proxies: statics and the moving ones.
 void PhysicsWorld::Impl::listProxies() {
@@ -348,15 +436,17 @@ void PhysicsWorld::Impl::listProxies() {
   listsDirty = false;
 }
 
-// Dynamic bodies that are awake fall; moving proxies that left their widened bounds are
-// marked for pairing again (all of them when everyone is).
+// Dynamic bodies that are awake fall; moving proxies that left their widened bounds, or whose
+// pairs are due to be found again, are marked for pairing (all of them when everyone is).
+// Only the proxies listed in active are looked at, unless every body wakes.
 void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   awake.clear();
   repaired.clear();
-  repairing.assign(proxies.size(), 0);
-  for (std::uint32_t s : moving) {
+  for (std::uint32_t s : marked) repairing[s] = 0;
+  marked.clear();
+  auto visit = [&](std::uint32_t s) {
     Proxy& p = proxies[s];
-    if (wakeAll) {
+    if (wakeAll || (wakeSolids && !p.trigger)) {
       p.asleep = false;
       p.stillSteps = 0;
     }
@@ -372,14 +462,39 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
       p.placed.bounds.max += d;
       p.movedAt = clock;
     }
-    p.repair = everyone || !inside(widened(p.placed.bounds, kPairMargin), p.fat);
-    repairing[s] = p.repair;
-    if (p.repair) {
+    if (everyone || p.rePair || !inside(widened(p.placed.bounds, kPairMargin), p.fat)) {
       p.fat = widened(p.placed.bounds, kFatMargin);
+      repairing[s] = 1;
+      marked.push_back(s);
       repaired.push_back(s);
     }
+  };
+  // Solid bodies that fell asleep are woken through their list, not by a walk over every body.
+  if (wakeSolids && !wakeAll && !everyone) {
+    for (std::uint32_t s : sleepingSolids)
+      if (asleepSolid(proxies[s])) stir(s);
+    sleepingSolids.clear();
   }
+  // In slot order, as the full walk takes them.
+  if (wakeAll || everyone) {
+    sleepingSolids.clear();
+    for (std::uint32_t s : moving) visit(s);
+  } else if (4 * active.size() >= moving.size()) {
+    for (std::uint32_t s : moving)
+      if (proxies[s].queued) visit(s);
+  } else {
+    // A slot listed twice, freed, turned off or static since is skipped.
+    std::sort(active.begin(), active.end());
+    active.erase(std::unique(active.begin(), active.end()), active.end());
+    for (std::uint32_t s : active) {
+      const Proxy& p = proxies[s];
+      if (p.queued && p.enabled && p.body != BodyType::None) visit(s);
+    }
+  }
+  for (std::uint32_t s : active) proxies[s].queued = false;
+  active.clear();
   wakeAll = false;
+  wakeSolids = false;
 }
 
 void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t) {
@@ -403,72 +518,121 @@ void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
   });
 }
 
-// Candidate pairs: found anew for every moving proxy after a change of the lists or of the
-// statics, otherwise only for those that left their widened bounds.
+// Candidate pairs: found anew for every moving proxy on the first step (or after a change of
+// many statics at once), otherwise only for the moving proxies that left their widened bounds
+// or changed, and for the statics that changed.
 void PhysicsWorld::Impl::findPairs(bool everyone) {
   auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
+  // Statics listed for pairing again; every listed proxy loses its pairs.
+  changedStatics.clear();
+  for (std::uint32_t s : rePairs) {
+    Proxy& p = proxies[s];
+    if (!p.rePair) continue;
+    p.rePair = false;
+    if (!repairing[s]) {
+      repairing[s] = 1;
+      marked.push_back(s);
+    }
+    const bool live = p.id != 0 && p.enabled;
+    if (live && p.body == BodyType::None) changedStatics.push_back(s);
+    if (!live || p.body == BodyType::None) movingGrid.take(s);
+  }
+  rePairs.clear();
+  staticRePairs = 0;
   if (everyone) {
     pairs.clear();
-    movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
-    movingGrid.forEachOverlappingPair([this](std::uint32_t s, std::uint32_t t) { addMovingPair(s, t); });
+    movingGrid.clear();
+    for (std::uint32_t s : moving) movingGrid.put(s, proxies[s].fat);
+    for (std::uint32_t s : moving) {
+      movingGrid.queryOnce(proxies[s].fat, [&](std::uint32_t t) {
+        if (t > s) addMovingPair(s, t);
+      });
+    }
     for (std::uint32_t s : moving) addStaticPairs(s);
-    std::sort(pairs.begin(), pairs.end(), byKey);
+    sortPairs(0);
     return;
   }
-  if (repaired.empty()) return;
+  if (marked.empty()) return;
+  for (std::uint32_t r : repaired) movingGrid.put(r, proxies[r].fat);
   std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
   const std::size_t kept = pairs.size();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
   auto pairWith = [this](std::uint32_t r, std::uint32_t t) { return t != r && !(repairing[t] && t < r); };
-  if (repaired.size() * moving.size() <= kBruteForceWork) {
+  if (repaired.empty()) {
+  } else if (repaired.size() * moving.size() <= kBruteForceWork) {
     for (std::uint32_t r : repaired)
       for (std::uint32_t t : moving)
         if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
   } else {
-    movingGrid.build(moving, [this](std::uint32_t s) { return proxies[s].fat; });
     for (std::uint32_t r : repaired) {
-      movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t, const Aabb&) {
+      movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t) {
         if (pairWith(r, t)) addMovingPair(r, t);
       });
     }
   }
   for (std::uint32_t r : repaired) addStaticPairs(r);
-  std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
+  // A changed static pairs with the moving proxies that kept their pairs; the repaired ones
+  // found it in the static grid.
+  PairKind kind;
+  for (std::uint32_t st : changedStatics) {
+    const Proxy& y = proxies[st];
+    for (std::uint32_t m : moving) {
+      const Proxy& x = proxies[m];
+      if (repairing[m] || !overlaps(x.fat, y.placed.bounds)) continue;
+      if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), m, st, kind, true});
+    }
+  }
+  sortPairs(kept);
   std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
 // that woke, so a pile wakes from where it was touched.
 void PhysicsWorld::Impl::wakeTouched() {
-  for (bool woke = true; woke;) {
+  // Only near pairs of two moving solids with a sleeper among them can wake one; they are
+  // gathered once and gone through, in pair order, until none wakes.
+  sleeperPairs.clear();
+  for (std::uint32_t k : near) {
+    const Pair& pr = pairs[k];
+    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
+  }
+  for (bool woke = !sleeperPairs.empty(); woke;) {
     woke = false;
-    for (const Pair& pr : pairs) {
-      if (pr.kind != PairKind::Solid || pr.onStatic) continue;
+    for (std::uint32_t k : sleeperPairs) {
+      const Pair& pr = pairs[k];
       Proxy& a = proxies[pr.a];
       Proxy& b = proxies[pr.b];
       if (a.asleep == b.asleep) continue;
       const std::uint32_t sleeper = a.asleep ? pr.a : pr.b;
       const Proxy& other = a.asleep ? b : a;
       bool stirs = other.body == BodyType::Dynamic || other.movedAt > lastStepEnd;
-      if (!stirs || !isNear(pr)) continue;
-      proxies[sleeper].asleep = false;
-      proxies[sleeper].stillSteps = 0;
+      if (!stirs) continue;
+      Proxy& s = proxies[sleeper];
+      s.asleep = false;
+      s.stillSteps = 0;
+      s.moved = {};
+      s.stepStart = s.position;
       awake.push_back(sleeper);
       woke = true;
     }
   }
 }
 
-// This step's pairs: the candidates near enough, and of those the solid ones that an awake
-// body takes part in, pairs of two dynamic bodies first.
-void PhysicsWorld::Impl::selectPairs() {
+// This step's near pairs: the candidates whose bounds come within the pairing margin. Waking
+// does not move bounds, so they hold for the whole step.
+void PhysicsWorld::Impl::findNear() {
   near.clear();
+  for (std::uint32_t k = 0; k < pairs.size(); ++k)
+    if (isNear(pairs[k])) near.push_back(k);
+}
+
+// Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic
+// bodies first.
+void PhysicsWorld::Impl::selectPairs() {
   solidPairs.clear();
   otherSolids.clear();
-  for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+  for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
-    if (!isNear(pr)) continue;
-    near.push_back(k);
     if (pr.kind != PairKind::Solid) continue;
     const Proxy& a = proxies[pr.a];
     const Proxy& b = proxies[pr.b];
@@ -484,7 +648,10 @@ float PhysicsWorld::Impl::holdOnGround() {
   float deepest = 0;
   for (std::uint32_t s : awake) {
     Proxy& b = proxies[s];
+    // Found clear of the ground, and neither it nor the ground has moved since.
+    if (b.groundClearAt >= b.movedAt && b.groundClearAt > groundMovedAt) continue;
     float below = *ground - detail::lowestY(b.shape());
+    if (below <= 0) b.groundClearAt = clock;
     if (below > 0) {
       move(b, {0, below, 0});
       // A bouncy body leaves the ground straight up, its fall turned by its bounce.
@@ -593,7 +760,19 @@ void PhysicsWorld::Impl::finish() {
     } else {
       p.stillSteps = 0;
     }
+    if (!p.asleep) {
+      stir(s);
+    } else if (!p.trigger) {
+      sleepingSolids.push_back(s);
+    }
     if (!(p.position == p.stepStart)) movedBodies.push_back(p.id);
+  }
+  // Bodies that fall asleep, wake on a touch and fall asleep again are listed again: the list
+  // keeps only those still asleep once it outgrows the bodies.
+  if (sleepingSolids.size() > 2 * moving.size() + 64) {
+    std::erase_if(sleepingSolids, [this](std::uint32_t s) { return !asleepSolid(proxies[s]); });
+    std::sort(sleepingSolids.begin(), sleepingSolids.end());
+    sleepingSolids.erase(std::unique(sleepingSolids.begin(), sleepingSolids.end()), sleepingSolids.end());
   }
   lastStepEnd = clock;
 }
@@ -603,7 +782,10 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   // Resting bodies were found at rest with another step length.
   if (dt != lastDt) wakeAll = true;
   lastDt = dt;
-  const bool everyone = listsDirty || staticsDirty;
+  // Many statics changed at once (a building grows into view): every pair is found again
+  // rather than each of them against every moving proxy.
+  const bool everyone = firstStep || staticRePairs > kManyStatics;
+  firstStep = false;
   if (listsDirty) listProxies();
   if (staticsDirty) {
     staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
@@ -612,6 +794,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   ++clock;
   integrate(dt, everyone);
   findPairs(everyone);
+  findNear();
   wakeTouched();
   selectPairs();
   depenetrate();
@@ -643,8 +826,10 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
     w.proxies.push_back(p);
   }
   w.slotById.insert(p.id, slot);
+  if (w.repairing.size() < w.proxies.size()) w.repairing.resize(w.proxies.size(), 0);
   ++w.nextId;
-  w.touched(p);
+  w.touched(slot);
+  w.pairAgain(slot);
   w.listsDirty = true;
   return p.id;
 }
@@ -652,8 +837,10 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
 void PhysicsWorld::remove(ProxyId id) {
   Impl& w = *impl_;
   std::uint32_t slot = w.slotOf(id, "remove");
-  w.touched(w.proxies[slot]);
+  w.touched(slot);
   w.regrouped();
+  w.dropPairs(slot);
+  w.movingGrid.take(slot);
   w.forgetContacts(id);
   w.proxies[slot] = Impl::Proxy{};
   w.freeSlots.push_back(slot);
@@ -666,22 +853,25 @@ std::size_t PhysicsWorld::size() const { return impl_->slotById.size(); }
 
 void PhysicsWorld::setDesc(ProxyId id, const ColliderDesc& desc) {
   checkDesc(desc, "setDesc");
-  Impl::Proxy& p = impl_->get(id, "setDesc");
+  const std::uint32_t slot = impl_->slotOf(id, "setDesc");
+  Impl::Proxy& p = impl_->proxies[slot];
   impl_->place(p, desc, p.position, p.rotation, p.scale, false, "setDesc");
-  impl_->touched(p);
+  impl_->touched(slot);
   // Its pairs may change kind (trigger or solid).
-  impl_->listsDirty = true;
+  impl_->pairAgain(slot);
 }
 
 const ColliderDesc& PhysicsWorld::desc(ProxyId id) const { return impl_->get(id, "desc").desc; }
 
 void PhysicsWorld::setEnabled(ProxyId id, bool on) {
-  Impl::Proxy& p = impl_->get(id, "setEnabled");
+  const std::uint32_t slot = impl_->slotOf(id, "setEnabled");
+  Impl::Proxy& p = impl_->proxies[slot];
   if (p.enabled == on) return;
   p.enabled = on;
   p.movedAt = ++impl_->clock;
-  impl_->touched(p);
+  impl_->touched(slot);
   impl_->regrouped();
+  impl_->pairAgain(slot);
   if (!on) {
     p.velocity = {};
     impl_->forgetContacts(id);
@@ -692,21 +882,24 @@ bool PhysicsWorld::enabled(ProxyId id) const { return impl_->get(id, "enabled").
 
 void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   checkBody(body, "setBodyType");
-  Impl::Proxy& p = impl_->get(id, "setBodyType");
+  const std::uint32_t slot = impl_->slotOf(id, "setBodyType");
+  Impl::Proxy& p = impl_->proxies[slot];
   if (p.body == body) return;
-  impl_->touched(p);
+  impl_->touched(slot);
   p.body = body;
   p.velocity = {};
   p.asleep = false;
   p.movedAt = ++impl_->clock;
-  impl_->touched(p);
+  impl_->touched(slot);
   impl_->regrouped();
+  impl_->pairAgain(slot);
 }
 
 BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyType").body; }
 
 void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
-  Impl::Proxy& p = impl_->get(id, "setPose");
+  const std::uint32_t slot = impl_->slotOf(id, "setPose");
+  Impl::Proxy& p = impl_->proxies[slot];
   if (!finite(position)) fail("setPose", "position must be finite, got " + describe(position));
   if (!finite(rotation) || rotation.w * rotation.w + rotation.x * rotation.x +
                                    rotation.y * rotation.y + rotation.z * rotation.z < 1e-12f)
@@ -715,7 +908,8 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
   impl_->place(p, p.desc, position, rotation, scale, true, "setPose");
-  impl_->touched(p);
+  impl_->touched(slot);
+  impl_->stir(slot);
 }
 
 Vec3 PhysicsWorld::position(ProxyId id) const { return impl_->get(id, "position").position; }
@@ -729,6 +923,7 @@ void PhysicsWorld::setVelocity(ProxyId id, Vec3 v) {
   p.velocity = v;
   p.asleep = false;
   p.stillSteps = 0;
+  impl_->stir(impl_->slotOf(id, "setVelocity"));
 }
 
 void PhysicsWorld::setBounce(ProxyId id, float bounce) {
@@ -742,7 +937,10 @@ float PhysicsWorld::bounce(ProxyId id) const { return impl_->get(id, "bounce").b
 
 void PhysicsWorld::setGroundHeight(std::optional<float> y) {
   if (y && !finite(*y)) fail("setGroundHeight", "height must be finite, got " + describe(*y));
-  if (y != impl_->ground) impl_->wakeAll = true;
+  if (y != impl_->ground) {
+    impl_->wakeAll = true;
+    impl_->groundMovedAt = ++impl_->clock;
+  }
   impl_->ground = y;
 }
 

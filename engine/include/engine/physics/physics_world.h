@@ -19,10 +19,12 @@
 //   4. Contacts are compared with the previous step's and reported.
 //
 // The work of a step follows what moves. A moving proxy's candidate pairs are kept while it
-// stays inside its bounds widened by a margin; a pair whose two sides have not moved keeps
-// its distance; a dynamic body that has rested for a few steps sleeps (it neither falls nor
-// is pushed) until a moving solid comes near it, it is moved, or the statics, the proxies,
-// the ground, gravity or the step length change.
+// stays inside its bounds widened by a margin, and a change of the proxies finds pairs again
+// for the changed ones only; a pair whose two sides have not moved keeps its distance; a
+// dynamic body that has rested for a few steps sleeps (it neither falls nor is pushed, and a
+// step does not look at it) until a moving solid comes near it, it is moved, or the ground,
+// gravity or the step length change; a solid body also wakes when the statics or the
+// proxies change (a dynamic trigger rests on the ground plane alone, so those leave it be).
 //
 // Reports of one step are sorted by the lower proxy id of the pair, then by the higher
 // one; ContactEvent::a is always the lower id. If a pair changes between trigger and
