@@ -2,11 +2,41 @@
 // prices as "$" then the number ("$300"). Plain decimal, no grouping.
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace game {
 
 inline std::string owedText(int amount) { return std::to_string(amount) + "$"; }
+
+// Keeps one label showing a prefix, a number and a suffix (always the same prefix and suffix
+// for the same keeper). For the labels written on every frame: the text is formatted again only
+// when the number has changed, and written only when the label does not already show it (so a
+// label rewritten by anything else still gets its text back).
+class NumberLabel {
+ public:
+  template <class Label>
+  void show(Label* label, std::string_view prefix, long long number, std::string_view suffix) {
+    if (!label) return;
+    if (!formatted_ || number != number_) {
+      text_.assign(prefix);
+      char digits[24];
+      auto result = std::to_chars(digits, digits + sizeof digits, number);
+      text_.append(digits, static_cast<std::size_t>(result.ptr - digits));
+      text_.append(suffix);
+      number_ = number;
+      formatted_ = true;
+    }
+    if (label->text() != text_) label->assignText(text_);
+  }
+
+ private:
+  bool formatted_ = false;
+  long long number_ = 0;
+  std::string text_;
+};
 
 inline std::string priceText(int price) {
   std::string text(1, '$');

@@ -312,15 +312,16 @@ void PlayerController::start() {
 void PlayerController::update() {
   engine::SettingsStore& store = *services().store;
 
-  for (const ZoneRow& z : kZones) setText(this->*z.amountText, owedText(this->*z.amount));
+  for (std::size_t i = 0; i < kZones.size(); ++i)
+    zoneAmountShown_[i].show((this->*kZones[i].amountText).get(), "", this->*kZones[i].amount, "$");
 
-  setText(WalletTargetText, "Collect  " + std::to_string(WalletCollectValue));
-  setText(MobileTargetText, "Collect  " + std::to_string(MobileCollectValue));
-  setText(WatchTargerText, "Collect  " + std::to_string(WatchCollectValue));
+  walletShown_.show(WalletTargetText.get(), "Collect  ", WalletCollectValue, "");
+  mobileShown_.show(MobileTargetText.get(), "Collect  ", MobileCollectValue, "");
+  watchShown_.show(WatchTargerText.get(), "Collect  ", WatchCollectValue, "");
 
   // The labels show what is saved, which lags the balance after pad and shop deductions.
-  setText(DollerText, std::to_string(store.getInt("Money")));
-  setText(InstrumentText, std::to_string(store.getInt("Inst")));
+  dollerShown_.show(DollerText.get(), "", store.getInt("Money"), "");
+  instrumentShown_.show(InstrumentText.get(), "", store.getInt("Inst"), "");
 
   TurnArrow();
 

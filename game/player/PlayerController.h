@@ -2,10 +2,12 @@
 // heads-up display. Other components read and change its public fields directly.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/MoneyText.h"
 #include "engine/component.h"
 #include "engine/registry.h"
 
@@ -131,6 +133,9 @@ class PlayerController : public engine::Component {
   void ReportMissingTemplate(const char* what);
 
   bool templateErrorReported_ = false;
+  // What the per-frame labels show, so that an unchanged number is not formatted again.
+  std::array<NumberLabel, 12> zoneAmountShown_;
+  NumberLabel walletShown_, mobileShown_, watchShown_, dollerShown_, instrumentShown_;
 };
 
 }  // namespace game

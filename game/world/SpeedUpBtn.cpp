@@ -44,8 +44,12 @@ void SpeedUpBtn::start() {
 }
 
 void SpeedUpBtn::update() {
-  if (engine::TextLabel* label = speedButton_Txt.get())
-    label->setText(soldOut_ ? "Max" : priceText(speed_btn_value));
+  engine::TextLabel* label = speedButton_Txt.get();
+  if (!label) return;
+  if (soldOut_)
+    label->assignText("Max");
+  else
+    priceShown_.show(label, "$", speed_btn_value, "");
 }
 
 void SpeedUpBtn::tap() {

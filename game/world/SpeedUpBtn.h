@@ -3,6 +3,7 @@
 // and sells no more.
 #pragma once
 
+#include "common/MoneyText.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/registry.h"
@@ -33,6 +34,7 @@ class SpeedUpBtn : public engine::Component {
   engine::CompRef<JoystickPlayerController> _joystickPlayerController;
 
   bool soldOut_ = false;
+  NumberLabel priceShown_;  // what speedButton_Txt shows while the speed-up is on sale
 };
 
 }  // namespace game

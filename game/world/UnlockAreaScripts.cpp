@@ -55,7 +55,7 @@ void UnlockAreaScripts::start() {
 }
 
 void UnlockAreaScripts::update() {
-  if (engine::RichTextLabel* label = AmmountText.get()) label->setText(owedText(UnlockAmmountValue));
+  amountShown_.show(AmmountText.get(), "", UnlockAmmountValue, "$");
   if (UnlockAmmountValue > 0) {
     UnlockArea.setActive(false);
   } else {

@@ -3,6 +3,7 @@
 // player's next contact and the pad stops taking contacts.
 #pragma once
 
+#include "common/MoneyText.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/registry.h"
@@ -45,6 +46,8 @@ class UnlockAreaScripts : public engine::Component {
 
   // Turns off the pad's box-shaped trigger volume, so no more contacts arrive.
   void TurnOffTrigger();
+
+  NumberLabel amountShown_;  // what AmmountText shows, formatted again only when it changes
 };
 
 }  // namespace game

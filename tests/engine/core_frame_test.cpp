@@ -239,4 +239,49 @@ TEST(TransformTest, HeadingsEulerAnglesAndParents) {
   EXPECT_NEAR(o.eulerAngles().y, 270, 1e-3);
 }
 
+// A move anywhere above an object changes its pose version and its world pose, however deep it
+// sits, whether or not its pose was read since the last move, and through a re-parenting.
+TEST(TransformTest, PoseVersionFollowsEveryMoveAbove) {
+  TestWorld t;
+  ObjectRef root = t.world.createObject("root");
+  ObjectRef mid = t.world.createObject("mid", root);
+  ObjectRef leaf = t.world.createObject("leaf", mid);   // read after every move
+  ObjectRef quiet = t.world.createObject("quiet", mid);  // read only at the end
+  leaf.setLocalPosition({0, 0, 1});
+  quiet.setLocalPosition({1, 0, 0});
+  std::uint64_t seen = leaf.get()->poseVersion();
+  auto moved = [&] {
+    std::uint64_t now = leaf.get()->poseVersion();
+    bool changed = now != seen;
+    seen = now;
+    return changed;
+  };
+  EXPECT_FALSE(moved());
+  root.setPosition({10, 0, 0});
+  EXPECT_TRUE(moved());
+  EXPECT_NEAR(leaf.position().x, 10, 1e-5);
+  mid.setEulerAngles({0, 90, 0});
+  EXPECT_TRUE(moved());
+  EXPECT_NEAR(leaf.position().x, 11, 1e-5);
+  const std::uint64_t quietBefore = quiet.get()->poseVersion();
+  EXPECT_NEAR(quiet.position().z, -1, 1e-5);
+  root.setLocalScale({2, 2, 2});
+  root.setPosition({0, 0, 0});
+  EXPECT_TRUE(moved());
+  EXPECT_NE(quiet.get()->poseVersion(), quietBefore);
+  EXPECT_NEAR(quiet.position().z, -2, 1e-5);
+  EXPECT_NEAR(leaf.position().x, 2, 1e-5);
+  ObjectRef other = t.world.createObject("other");
+  other.setPosition({0, 5, 0});
+  mid.get()->setParent(other, false);
+  EXPECT_TRUE(moved());
+  EXPECT_NEAR(leaf.position().y, 5, 1e-5);
+  other.setPosition({0, 7, 0});
+  EXPECT_TRUE(moved());
+  EXPECT_NEAR(leaf.position().y, 7, 1e-5);
+  EXPECT_NEAR(quiet.position().y, 7, 1e-5);
+  root.setPosition({3, 3, 3});  // no longer above them
+  EXPECT_FALSE(moved());
+}
+
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include "engine/math.h"
 
 namespace {
 
@@ -44,6 +48,53 @@ TEST(PortableMath, ExactValuesAndSpecialInputs) {
   EXPECT_TRUE(std::isnan(pm::sin(INFINITY)));
   EXPECT_TRUE(std::isnan(pm::asin(1.5f)));
   EXPECT_TRUE(std::isnan(pm::atan2(NAN, 1.0f)));
+}
+
+std::uint32_t bitsOf(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Saved runs and replays depend on these exact bits: a sweep of every function folded into one
+// hash, pinned. A faster formulation must leave it unchanged.
+TEST(PortableMath, ResultsKeepTheirPinnedBits) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&](float v) { h = (h ^ bitsOf(v)) * 1099511628211ull; };
+  for (int i = -200000; i <= 200000; ++i) {
+    const float a = static_cast<float>(i) * 0.000731f;
+    const float y = pm::sin(a) * static_cast<float>(1 + (i % 13)), x = pm::cos(a * 1.7f) - 0.25f;
+    mix(pm::atan2(y, x));
+    mix(pm::atan2(x, y * 1e-3f));
+    const float s = static_cast<float>(i) / 200000.0f;
+    mix(pm::asin(s));
+    mix(pm::acos(s));
+  }
+  EXPECT_EQ(h, 0xfceffdc5787ab879ull);
+}
+
+// The shortcuts for headings give the same bits as the general forms: the yaw read alone, a
+// rotation built from a heading alone, and angles already in range.
+TEST(PortableMath, HeadingShortcutsMatchTheGeneralForms) {
+  using engine::Quat;
+  auto general = [](float heading) {
+    return Quat::axisAngle({0, 1, 0}, heading) * Quat::axisAngle({1, 0, 0}, 0) * Quat::axisAngle({0, 0, 1}, 0);
+  };
+  for (int i = -100000; i <= 100000; ++i) {
+    const float heading = static_cast<float>(i) * 0.01237f;
+    const Quat fast = Quat::euler({0, heading, 0}), slow = general(heading);
+    ASSERT_EQ(bitsOf(fast.w), bitsOf(slow.w)) << heading;
+    ASSERT_EQ(bitsOf(fast.x), bitsOf(slow.x)) << heading;
+    ASSERT_EQ(bitsOf(fast.y), bitsOf(slow.y)) << heading;
+    ASSERT_EQ(bitsOf(fast.z), bitsOf(slow.z)) << heading;
+    // Turned rotations too (pitch and roll near the poles take the other branch).
+    const float pitch = static_cast<float>(i % 181) - 90.0f, roll = static_cast<float>(i % 97) * 3.7f;
+    for (const Quat& q : {slow, Quat::euler({pitch, heading, roll}).normalized()})
+      ASSERT_EQ(bitsOf(q.yawDegrees()), bitsOf(q.eulerAngles().y)) << heading << " " << pitch;
+    const float wrapped = engine::wrapDegrees(heading);
+    ASSERT_EQ(bitsOf(engine::wrapDegrees(wrapped)), bitsOf(std::fmod(wrapped, 360.0f))) << heading;
+  }
+  EXPECT_TRUE(std::signbit(engine::wrapDegrees(-0.0f)));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(PresentationAnimatorTest, DeclaredDefaultsAndUnknownNamesLoggedOnce) {
   EXPECT_EQ(t.services.log.lines(),
             (std::vector<std::string>{"Animator on \"Player\": no bool parameter \"isJump\"",
                                       "Animator on \"Player\": no int parameter \"isRun\" (it is a bool)"}));
-  EXPECT_EQ(a->boolValues(), (std::map<std::string, bool>{{"isRun", true}, {"isWalk", true}}));
-  EXPECT_EQ(a->intValues(), (std::map<std::string, int>{{"isPunch", 0}}));
+  EXPECT_EQ(a->boolValues(), (std::map<std::string, bool, std::less<>>{{"isRun", true}, {"isWalk", true}}));
+  EXPECT_EQ(a->intValues(), (std::map<std::string, int, std::less<>>{{"isPunch", 0}}));
   EXPECT_EQ(readField(*a, "ints"), Json::parse(R"({"isPunch": 0})"));
 }
 

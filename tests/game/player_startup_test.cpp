@@ -212,6 +212,15 @@ TEST(PlayerUpkeep, LabelsShowStoredValuesAndAmountsOwed) {
   EXPECT_EQ(f.text("DollerText"), "500");
   EXPECT_EQ(f.text("Zone4AmountText"), "0$");
   EXPECT_EQ(f.text("Zone9AmountText"), "4300$");
+  // A label rewritten by something else gets the upkeep's text back on the next frame, even
+  // though the number it shows has not changed.
+  f.obj("Zone9AmountText").getComponent<engine::RichTextLabel>()->setText("stale");
+  f.obj("DollerText").getComponent<engine::TextLabel>()->setText("");
+  pc.Zone4Amount = 25;
+  f.frames(1);
+  EXPECT_EQ(f.text("Zone9AmountText"), "4300$");
+  EXPECT_EQ(f.text("DollerText"), "500");
+  EXPECT_EQ(f.text("Zone4AmountText"), "25$");
 }
 
 }  // namespace

@@ -25,14 +25,14 @@ class Animator : public Component {
   int getInteger(std::string_view name) const;
 
   // Current values, for hosts.
-  const std::map<std::string, bool>& boolValues() const { return bools_; }
-  const std::map<std::string, int>& intValues() const { return ints_; }
+  const std::map<std::string, bool, std::less<>>& boolValues() const { return bools_; }
+  const std::map<std::string, int, std::less<>>& intValues() const { return ints_; }
 
  private:
   void reportUnknown(std::string_view kind, std::string_view name) const;
 
-  std::map<std::string, bool> bools_;
-  std::map<std::string, int> ints_;
+  std::map<std::string, bool, std::less<>> bools_;
+  std::map<std::string, int, std::less<>> ints_;
   mutable std::set<std::string, std::less<>> reported_;
 };
 

@@ -74,11 +74,11 @@ class GameObject {
   void lookAt(Vec3 target, Vec3 up = Vec3::up());
   Vec3 transformPoint(Vec3 local) const;
   // Changes whenever the world pose may have changed: the newest transform change stamp of
-  // the object and its ancestors (stamps only grow).
+  // the object and its ancestors (stamps only grow). A change writes its stamp into the
+  // subtree, so reading it costs nothing however deep the object sits.
   std::uint64_t poseVersion() const {
-    std::uint64_t v = 0;
-    for (const GameObject* o = this; o; o = o->parentObject()) v = std::max(v, o->stamp_);
-    return v;
+    stampSeen_ = true;
+    return stamp_;
   }
   Vec3 inverseTransformPoint(Vec3 world) const;
 
@@ -135,11 +135,15 @@ class GameObject {
   mutable WorldPose cachedPose_;
   mutable std::uint64_t cachedPoseVersion_ = ~std::uint64_t{0};
 
-  void touch() {
-    static std::uint64_t lastStamp = 0;
-    stamp_ = ++lastStamp;
-  }
+  // Gives the object and every descendant a new stamp: their world poses follow this one.
+  void touch();
+  void stampSubtree(std::uint64_t stamp);
+  // The newest transform change of the object or any ancestor.
   std::uint64_t stamp_ = 0;
+  // Whether anyone has read stamp_ since it last changed. A childless object whose stamp
+  // nobody has seen already differs from every stamp held elsewhere, so a change above it
+  // need not reach it (the models and markers on moving characters).
+  mutable bool stampSeen_ = false;
   ObjectRef parent_;
   GameObject* parentObject_ = nullptr;
   std::vector<ObjectRef> children_;

@@ -62,6 +62,8 @@ inline float distance(Vec3 a, Vec3 b) { return (a - b).magnitude(); }
 
 // Wraps an angle in degrees into [0, 360).
 inline float wrapDegrees(float a) {
+  // Already in range (the usual case): fmod would give back the same bits.
+  if (a >= 0.0f && a < 360.0f) return a;
   float r = std::fmod(a, 360.0f);
   if (r < 0) r += 360.0f;
   if (r >= 360.0f) r -= 360.0f;
@@ -88,6 +90,10 @@ struct Quat {
 
   // Euler angles in degrees (pitch about x, yaw about y, roll about z).
   static Quat euler(Vec3 e) {
+    // A heading alone (pitch and roll +0, as agents and the arrow write them): the turns about x
+    // and z are exactly the identity, so they are not worked out.
+    if (e.x == 0 && e.z == 0 && !std::signbit(e.x) && !std::signbit(e.z))
+      return axisAngle({0, 1, 0}, e.y) * Quat{} * Quat{};
     return axisAngle({0, 1, 0}, e.y) * axisAngle({1, 0, 0}, e.x) * axisAngle({0, 0, 1}, e.z);
   }
   static Quat euler(float px, float yy, float rz) { return euler(Vec3{px, yy, rz}); }
@@ -131,6 +137,19 @@ struct Quat {
       roll = 0;
     }
     return {wrapDegrees(pitch * kRadToDeg), wrapDegrees(yaw * kRadToDeg), wrapDegrees(roll * kRadToDeg)};
+  }
+
+  // The yaw of eulerAngles() alone, the same bits without working out pitch and roll.
+  float yawDegrees() const {
+    float r12 = 2 * (y * z - w * x);
+    float sp = std::clamp(-r12, -1.0f, 1.0f);
+    float yaw;
+    if (std::fabs(sp) < 0.9999f) {
+      yaw = portable::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+    } else {
+      yaw = portable::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
+    }
+    return wrapDegrees(yaw * kRadToDeg);
   }
 
   Vec3 forward() const { return rotate({0, 0, 1}); }

@@ -10,6 +10,8 @@
 //                           CAPER_REGISTER_COMPONENT(UnlockAreaScripts)
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,11 +88,15 @@ class Registry {
   static Registry& instance();
   void add(std::unique_ptr<ClassInfo> info);
   const ClassInfo* find(std::string_view name) const;
-  const ClassInfo* of(const Component& c) const { return find(c.typeName()); }
+  const ClassInfo* of(const Component& c) const;
   std::vector<const ClassInfo*> all() const;
 
  private:
   std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+  // Classes found by the address of their name (each class gives the same one every time),
+  // so that tools reading fields every frame skip the search by text. Cleared when a class
+  // is added.
+  mutable std::array<std::pair<const char*, const ClassInfo*>, 32> byNameAddress_{};
 };
 
 // ---- field codecs ----

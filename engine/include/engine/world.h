@@ -172,6 +172,7 @@ class World {
   std::vector<DelayedDestroy> delayed_;
   std::uint64_t delayedSequence_ = 0;
   std::vector<Component*> toStart_;
+  std::vector<Component*> startDue_, startLater_;  // runStarts' working lists
   std::vector<Component*> ticking_;  // started components that may still want a per-frame callback
   std::unordered_map<const void*, std::vector<Component*>> tracked_;
   bool deferWake_ = false;

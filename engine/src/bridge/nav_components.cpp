@@ -195,8 +195,7 @@ void NavigationBridge::moveAgents(float dt) {
     if (!a->isActiveAndEnabled() || !a->mover_.hasPath()) continue;
     GameObject& o = a->object();
     Vec3 pos = o.position();
-    Vec3 euler = o.eulerAngles();
-    float heading = euler.y;
+    float heading = o.rotation().yawDegrees();
     nav::AgentSettings s{a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance};
     a->mover_.advance(g, dt, s, pos, heading);
     o.setPosition(pos);

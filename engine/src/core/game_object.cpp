@@ -26,6 +26,18 @@ void GameObject::setActive(bool active) {
   world_->onActiveChanged(*this, was);
 }
 
+void GameObject::touch() {
+  static std::uint64_t lastStamp = 0;
+  stampSubtree(++lastStamp);
+}
+
+void GameObject::stampSubtree(std::uint64_t stamp) {
+  stamp_ = stamp;
+  stampSeen_ = false;
+  for (ObjectRef child : children_)
+    if (GameObject* c = child.get(); c && (c->stampSeen_ || !c->children_.empty())) c->stampSubtree(stamp);
+}
+
 const GameObject::WorldPose& GameObject::worldPose() const {
   std::uint64_t version = poseVersion();
   if (version == cachedPoseVersion_) return cachedPose_;

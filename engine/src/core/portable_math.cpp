@@ -1,6 +1,8 @@
 #include "engine/portable_math.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace engine::portable {
@@ -55,14 +57,21 @@ double sinCos(float radians, bool cosine) {
   }
 }
 
+// The coefficients (-1)^n / (2n + 1) of the series of atan, worked out once at compile time
+// (the same correctly rounded quotients a division at run time gives) instead of 24 divisions
+// per call.
+constexpr int kAtanTerms = 24;
+constexpr std::array<double, kAtanTerms> kAtanCoefficients = [] {
+  std::array<double, kAtanTerms> c{};
+  for (int n = 0; n < kAtanTerms; ++n) c[static_cast<std::size_t>(n)] = (n % 2 == 0 ? 1.0 : -1.0) / static_cast<double>(2 * n + 1);
+  return c;
+}();
+
 // The series of atan(u) for |u| <= tan(pi/8): its terms fall below 2^-60 by the 24th.
 double atanSeries(double u) {
   const double z = u * u;
   double sum = 0;
-  for (int n = 23; n >= 0; --n) {
-    const double term = (n % 2 == 0 ? 1.0 : -1.0) / static_cast<double>(2 * n + 1);
-    sum = term + z * sum;
-  }
+  for (int n = kAtanTerms - 1; n >= 0; --n) sum = kAtanCoefficients[static_cast<std::size_t>(n)] + z * sum;
   return u * sum;
 }
 

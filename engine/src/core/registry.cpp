@@ -17,6 +17,16 @@ Registry& Registry::instance() {
 void Registry::add(std::unique_ptr<ClassInfo> info) {
   std::string name = info->name;
   classes_[name] = std::move(info);
+  byNameAddress_.fill({nullptr, nullptr});
+}
+
+const ClassInfo* Registry::of(const Component& c) const {
+  const char* name = c.typeName();
+  auto& entry = byNameAddress_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % byNameAddress_.size()];
+  if (entry.first == name) return entry.second;
+  const ClassInfo* info = find(name);
+  if (info) entry = {name, info};
+  return info;
 }
 
 const ClassInfo* Registry::find(std::string_view name) const {

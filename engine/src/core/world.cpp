@@ -250,30 +250,38 @@ void World::onActiveChanged(GameObject& object, bool wasActive) {
 }
 
 void World::runStarts() {
-  if (toStart_.empty()) return;
-  std::vector<Component*> due;
-  due.swap(toStart_);
-  std::vector<Component*> later;
-  for (Component* c : due) {
-    if (c->started_) continue;
-    GameObject& o = c->object();
-    if (o.destroyed_) continue;
-    if (!o.activeInHierarchy() || !c->enabled_) {
-      later.push_back(c);
-      continue;
+  // The two lists are the world's own, kept between frames, so that components waiting for
+  // their object to show cost no allocation on every frame.
+  while (!toStart_.empty()) {
+    // Cleared first: a start() that threw last time leaves nothing behind to run twice.
+    startDue_.clear();
+    startDue_.swap(toStart_);
+    startLater_.clear();
+    for (Component* c : startDue_) {
+      if (c->started_) continue;
+      GameObject& o = c->object();
+      if (o.destroyed_) continue;
+      if (!o.activeInHierarchy() || !c->enabled_) {
+        startLater_.push_back(c);
+        continue;
+      }
+      c->started_ = true;
+      ticking_.push_back(c);
+      c->start();
     }
-    c->started_ = true;
-    ticking_.push_back(c);
-    c->start();
+    startDue_.clear();
+    // Components woken while starting others start now too, before the first update.
+    for (Component* c : toStart_) startLater_.push_back(c);
+    toStart_.swap(startLater_);
+    startLater_.clear();
+    bool newlyDue = false;
+    for (Component* c : toStart_)
+      if (!c->started_ && !c->object().destroyed_ && c->object().activeInHierarchy() && c->enabled_) {
+        newlyDue = true;
+        break;
+      }
+    if (!newlyDue) return;
   }
-  // Components woken while starting others start now too, before the first update.
-  for (Component* c : toStart_) later.push_back(c);
-  toStart_.swap(later);
-  std::vector<Component*> newlyDue;
-  for (Component* c : toStart_)
-    if (!c->started_ && !c->object().destroyed_ && c->object().activeInHierarchy() && c->enabled_)
-      newlyDue.push_back(c);
-  if (!newlyDue.empty()) runStarts();
 }
 
 // ---- the frame ----
@@ -320,9 +328,17 @@ void World::frame(float dt) {
 
 void World::endOfFrame() {
   if (!delayed_.empty()) {
+    // Nothing due (the usual frame): no partition, no copy.
+    bool anyDue = false;
+    for (const DelayedDestroy& d : delayed_)
+      if (!(d.time > time_ + kTimeEpsilon)) {
+        anyDue = true;
+        break;
+      }
     std::vector<DelayedDestroy> due;
-    auto it = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                    [&](const DelayedDestroy& d) { return d.time > time_ + kTimeEpsilon; });
+    auto it = anyDue ? std::stable_partition(delayed_.begin(), delayed_.end(),
+                                             [&](const DelayedDestroy& d) { return d.time > time_ + kTimeEpsilon; })
+                     : delayed_.end();
     due.assign(it, delayed_.end());
     delayed_.erase(it, delayed_.end());
     std::sort(due.begin(), due.end(), [](auto& a, auto& b) {

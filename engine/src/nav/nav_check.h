@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/math.h"
 #include "engine/nav/nav_grid.h"
@@ -22,18 +23,19 @@ inline std::string formatNumber(double v) {
   throw std::invalid_argument(std::string(where) + ": " + what);
 }
 
-inline void requireFinite(const char* where, const std::string& item, float v) {
-  if (!std::isfinite(v)) fail(where, item + " is " + formatNumber(v) + ", expected a finite number");
+// Items are views so that the checks on every agent's every frame build no text unless one fails.
+inline void requireFinite(const char* where, std::string_view item, float v) {
+  if (!std::isfinite(v)) fail(where, std::string(item) + " is " + formatNumber(v) + ", expected a finite number");
 }
 
-inline void requireNonNegative(const char* where, const std::string& item, float v) {
+inline void requireNonNegative(const char* where, std::string_view item, float v) {
   requireFinite(where, item, v);
-  if (v < 0) fail(where, item + " is " + formatNumber(v) + ", expected 0 or more");
+  if (v < 0) fail(where, std::string(item) + " is " + formatNumber(v) + ", expected 0 or more");
 }
 
-inline void requireFinite(const char* where, const std::string& item, Vec3 p) {
+inline void requireFinite(const char* where, std::string_view item, Vec3 p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-    fail(where, item + " is (" + formatNumber(p.x) + ", " + formatNumber(p.y) + ", " + formatNumber(p.z) +
+    fail(where, std::string(item) + " is (" + formatNumber(p.x) + ", " + formatNumber(p.y) + ", " + formatNumber(p.z) +
                     "), expected finite coordinates");
 }
 

@@ -14,19 +14,19 @@ void Animator::reportUnknown(std::string_view kind, std::string_view name) const
   if (!log) return;
   std::string line = "Animator on \"" + object().name() + "\": no " + std::string(kind) + " parameter \"" +
                      std::string(name) + "\"";
-  if (kind == "bool" && ints_.count(std::string(name))) line += " (it is an int)";
-  if (kind == "int" && bools_.count(std::string(name))) line += " (it is a bool)";
+  if (kind == "bool" && ints_.count(name)) line += " (it is an int)";
+  if (kind == "int" && bools_.count(name)) line += " (it is a bool)";
   log->log(std::move(line));
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-  auto it = bools_.find(std::string(name));
+  auto it = bools_.find(name);
   if (it == bools_.end()) return reportUnknown("bool", name);
   it->second = value;
 }
 
 bool Animator::getBool(std::string_view name) const {
-  auto it = bools_.find(std::string(name));
+  auto it = bools_.find(name);
   if (it == bools_.end()) {
     reportUnknown("bool", name);
     return false;
@@ -35,13 +35,13 @@ bool Animator::getBool(std::string_view name) const {
 }
 
 void Animator::setInteger(std::string_view name, int value) {
-  auto it = ints_.find(std::string(name));
+  auto it = ints_.find(name);
   if (it == ints_.end()) return reportUnknown("int", name);
   it->second = value;
 }
 
 int Animator::getInteger(std::string_view name) const {
-  auto it = ints_.find(std::string(name));
+  auto it = ints_.find(name);
   if (it == ints_.end()) {
     reportUnknown("int", name);
     return 0;

@@ -131,8 +131,9 @@ std::vector<UiRect*> UiSystem::drawOrder() const {
   return out;
 }
 
-ObjectRef UiSystem::hitTest(Vec2 position) const {
-  std::vector<UiRect*> order = drawOrder();
+ObjectRef UiSystem::hitTest(Vec2 position) const { return hitTest(position, drawOrder()); }
+
+ObjectRef UiSystem::hitTest(Vec2 position, const std::vector<UiRect*>& order) {
   for (auto it = order.rbegin(); it != order.rend(); ++it)
     if ((*it)->raycastTarget && (*it)->screenRect().contains(position)) return (*it)->objectRef();
   return {};

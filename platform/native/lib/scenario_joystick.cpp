@@ -22,10 +22,14 @@ constexpr const char* kJoystickType = "Joystick";
 constexpr const char* kControllerType = "JoystickPlayerController";
 
 Component* firstOfType(engine::World& world, std::string_view type) {
+  if (type.empty()) return nullptr;
   for (ObjectRef ref : world.objects())
     if (GameObject* o = ref.get())
-      for (auto& c : o->components())
-        if (type == c->typeName()) return c.get();
+      for (auto& c : o->components()) {
+        // The first letter rules out nearly every component before the whole name is measured.
+        const char* name = c->typeName();
+        if (name[0] == type[0] && type == name) return c.get();
+      }
   return nullptr;
 }
 
@@ -118,12 +122,13 @@ void JoystickDriver::press() {
   // The point nearest the middle of the touch area that a press there would reach.
   std::optional<Vec2> best;
   float bestDistance = 0;
+  const std::vector<engine::UiRect*> order = world.ui().drawOrder();
   constexpr int kSteps = 8;
   for (int i = 0; i <= kSteps; ++i)
     for (int j = 0; j <= kSteps; ++j) {
       float fx = (static_cast<float>(i) + 0.5f) / (kSteps + 1), fy = (static_cast<float>(j) + 0.5f) / (kSteps + 1);
       Vec2 p{rect.min.x + fx * (rect.max.x - rect.min.x), rect.min.y + fy * (rect.max.y - rect.min.y)};
-      if (world.ui().hitTest(p) != joystickObject_) continue;
+      if (engine::UiSystem::hitTest(p, order) != joystickObject_) continue;
       float d = (p - rect.center()).sqrMagnitude();
       if (!best || d < bestDistance) {
         best = p;

@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -16,7 +17,15 @@ namespace {
 
 constexpr int kFirstZone = 2, kLastZone = 13;
 
-std::string zoneKey(int zone) { return "LockedZone" + std::to_string(zone); }
+// The stored key of each zone's purchase, made once: the check runs after every frame.
+const std::string& zoneKey(int zone) {
+  static const std::array<std::string, kLastZone + 1> keys = [] {
+    std::array<std::string, kLastZone + 1> k;
+    for (int z = kFirstZone; z <= kLastZone; ++z) k[static_cast<std::size_t>(z)] = "LockedZone" + std::to_string(z);
+    return k;
+  }();
+  return keys[static_cast<std::size_t>(zone)];
+}
 
 bool zoneBought(const engine::SettingsStore& store, int zone) { return store.getInt(zoneKey(zone)) == 1; }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -116,6 +117,9 @@ class TextLabel : public Component {
 
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
+  // The same as setText, reusing the label's own storage: labels rewritten every frame
+  // allocate nothing.
+  void assignText(std::string_view text) { text_.assign(text); }
 
  private:
   std::string text_;
@@ -144,6 +148,7 @@ class RichTextLabel : public Component {
 
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
+  void assignText(std::string_view text) { text_.assign(text); }
   // The text without the known tags.
   std::string plainText() const;
   std::vector<TextRun> runs() const { return parseRichText(text_); }

@@ -122,9 +122,9 @@ struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
   static Json read(const E& f) { return enumName(f); }
 };
 
-// Name-to-value maps, as in {"isRun": false, "isWalk": true}.
+// Name-to-value maps, as in {"isRun": false, "isWalk": true}; looked up by a name's view.
 template <>
-struct FieldCodec<std::map<std::string, bool>> {
+struct FieldCodec<std::map<std::string, bool, std::less<>>> {
   static constexpr const char* expected = "an object of booleans";
   static std::string check(const Json& v, const SceneRefs&) {
     if (!v.is_object()) return expected;
@@ -132,11 +132,11 @@ struct FieldCodec<std::map<std::string, bool>> {
       if (!x.is_boolean()) return std::string(expected) + " (\"" + k + "\" is not one)";
     return "";
   }
-  static void apply(std::map<std::string, bool>& f, const Json& v, const SceneRefs&) {
+  static void apply(std::map<std::string, bool, std::less<>>& f, const Json& v, const SceneRefs&) {
     f.clear();
     for (auto& [k, x] : v.items()) f[k] = x.get<bool>();
   }
-  static Json read(const std::map<std::string, bool>& f) {
+  static Json read(const std::map<std::string, bool, std::less<>>& f) {
     Json j = Json::object();
     for (auto& [k, x] : f) j[k] = x;
     return j;
@@ -144,7 +144,7 @@ struct FieldCodec<std::map<std::string, bool>> {
 };
 
 template <>
-struct FieldCodec<std::map<std::string, int>> {
+struct FieldCodec<std::map<std::string, int, std::less<>>> {
   static constexpr const char* expected = "an object of integers (32-bit)";
   static std::string check(const Json& v, const SceneRefs& refs) {
     if (!v.is_object()) return expected;
@@ -152,11 +152,11 @@ struct FieldCodec<std::map<std::string, int>> {
       if (!FieldCodec<int>::check(x, refs).empty()) return std::string(expected) + " (\"" + k + "\" is not one)";
     return "";
   }
-  static void apply(std::map<std::string, int>& f, const Json& v, const SceneRefs&) {
+  static void apply(std::map<std::string, int, std::less<>>& f, const Json& v, const SceneRefs&) {
     f.clear();
     for (auto& [k, x] : v.items()) f[k] = static_cast<int>(x.get<long long>());
   }
-  static Json read(const std::map<std::string, int>& f) {
+  static Json read(const std::map<std::string, int, std::less<>>& f) {
     Json j = Json::object();
     for (auto& [k, x] : f) j[k] = x;
     return j;

@@ -79,6 +79,8 @@ class UiSystem {
   std::vector<UiRect*> drawOrder() const;
   // The topmost visible element at a point that takes pointers, or a null ref.
   ObjectRef hitTest(Vec2 position) const;
+  // The same against a draw order taken once, for callers that try many points in one frame.
+  static ObjectRef hitTest(Vec2 position, const std::vector<UiRect*>& order);
   // The element a pointer is holding, or a null ref.
   ObjectRef pressedElement(int pointerId) const;
 
