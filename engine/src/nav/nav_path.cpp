@@ -26,23 +26,28 @@ float cross2d(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y 
 
 bool samePoint(Vec2 a, Vec2 b) { return (a - b).sqrMagnitude() < 1e-12f; }
 
-// A point split into its coordinate across an edge line and its coordinate along it.
-struct Split {
-  float across, along;
-};
-Split split(bool alongZ, Vec2 p) { return alongZ ? Split{p.x, p.y} : Split{p.y, p.x}; }
 Vec2 join(bool alongZ, float across, float along) { return alongZ ? Vec2{across, along} : Vec2{along, across}; }
 
 // The point of an edge that makes root -> point -> goal shortest: where the line from the root
 // to the goal (mirrored across the edge when both lie on one side) meets it, clamped to the edge.
+// Written as selects rather than branches where the compiler can: which way an edge runs and
+// which side the goal lies on change from one edge to the next, so branches on them are
+// mispredicted.
 template <class Edge>
 [[gnu::always_inline]] inline Vec2 bestCrossing(const Edge& e, Vec2 root, Vec2 goal) {
-  Split r = split(e.alongZ, root), g = split(e.alongZ, goal);
-  if ((g.across - e.at) * (r.across - e.at) > 0.0f) g.across = 2.0f * e.at - g.across;
-  float along = r.along;
-  float d = g.across - r.across;
-  if (std::fabs(d) > 1e-9f) along += (e.at - r.across) / d * (g.along - r.along);
-  return join(e.alongZ, e.at, std::clamp(along, e.lo, e.hi));
+  const bool z = e.alongZ;
+  const float rAcross = z ? root.x : root.y, rAlong = z ? root.y : root.x;
+  const float gAlong = z ? goal.y : goal.x;
+  float gAcross = z ? goal.x : goal.y;
+  const float mirrored = 2.0f * e.at - gAcross;
+  gAcross = (gAcross - e.at) * (rAcross - e.at) > 0.0f ? mirrored : gAcross;
+  const float d = gAcross - rAcross;
+  // A guarded divisor, so the division is always done and its result picked afterwards.
+  const bool crosses = std::fabs(d) > 1e-9f;
+  const float t = (e.at - rAcross) / (crosses ? d : 1.0f);
+  float along = rAlong + (crosses ? t * (gAlong - rAlong) : 0.0f);
+  along = std::min(std::max(along, e.lo), e.hi);
+  return {z ? e.at : along, z ? along : e.at};
 }
 
 }  // namespace
@@ -224,42 +229,49 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     for (Node& n : g.nodes) n.stamp = 0;
     g.stamp = 1;
   }
-  g.heap.clear();
+  // The open list: a binary heap of (f, cell), each cell at most once (a better way in moves it
+  // up), in a buffer sized for every cell so no push checks its capacity. Keys live in the heap
+  // itself so sifting reads one array.
+  // One slot more than there are cells: the slot past the last entry holds +inf, so sifting down
+  // compares both children without asking whether the second exists.
+  if (g.heap.size() < g.cells.size() + 1) g.heap.resize(g.cells.size() + 1);
+  OpenEntry* const heap = g.heap.data();
+  Node* const nodes = g.nodes.data();
+  std::size_t heapSize = 0;
   const float inf = std::numeric_limits<float>::infinity();
+  const std::uint32_t stamp = g.stamp;
   // A cell's node, made fresh for this search on first touch.
   auto nodeOf = [&](int cell) -> Node& {
-    Node& n = g.nodes[static_cast<std::size_t>(cell)];
-    if (n.stamp != g.stamp) n = {inf, inf, {}, -1, -1, -1, g.stamp};
+    Node& n = nodes[static_cast<std::size_t>(cell)];
+    if (n.stamp != stamp) n = {inf, inf, {}, -1, -1, -1, stamp};
     return n;
   };
-  // The open list: a binary heap of (f, cell), each cell at most once (a better way in moves it
-  // up). Keys live in the heap itself so sifting reads one array.
   auto place = [&](std::size_t pos, OpenEntry e) {
-    g.heap[pos] = e;
-    g.nodes[static_cast<std::size_t>(e.cell)].heapIndex = static_cast<int>(pos);
+    heap[pos] = e;
+    nodes[static_cast<std::size_t>(e.cell)].heapIndex = static_cast<int>(pos);
   };
   auto siftUp = [&](std::size_t pos, OpenEntry e) {
     while (pos > 0) {
       std::size_t up = (pos - 1) / 2;
-      if (g.heap[up].f <= e.f) break;
-      place(pos, g.heap[up]);
+      if (heap[up].f <= e.f) break;
+      place(pos, heap[up]);
       pos = up;
     }
     place(pos, e);
   };
   auto popMin = [&]() {
-    const int top = g.heap[0].cell;
-    const OpenEntry last = g.heap.back();
-    g.heap.pop_back();
-    const std::size_t n = g.heap.size();
+    const int top = heap[0].cell;
+    const std::size_t n = --heapSize;
     if (n > 0) {
+      const OpenEntry last = heap[n];
+      heap[n].f = inf;
       std::size_t pos = 0;
       for (;;) {
         std::size_t child = 2 * pos + 1;
         if (child >= n) break;
-        if (child + 1 < n && g.heap[child + 1].f < g.heap[child].f) ++child;
-        if (g.heap[child].f >= last.f) break;
-        place(pos, g.heap[child]);
+        child += heap[child + 1].f < heap[child].f ? 1u : 0u;
+        if (heap[child].f >= last.f) break;
+        place(pos, heap[child]);
         pos = child;
       }
       place(pos, last);
@@ -275,12 +287,12 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     n.f = distance2d(start, goal);
     n.entry = start;
     n.entryRect = startRect;
-    g.heap.push_back({n.f, startCell});
+    heap[heapSize++] = {n.f, startCell};
     n.heapIndex = 0;
   }
-  while (!g.heap.empty()) {
+  while (heapSize > 0) {
     const int cell = popMin();
-    Node& cur = g.nodes[static_cast<std::size_t>(cell)];
+    Node& cur = nodes[static_cast<std::size_t>(cell)];
     cur.heapIndex = kClosed;
     if (cell == goalCell) {
       // The links between cells, walking back from the goal; then the corridor forwards, through
@@ -303,25 +315,29 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
     const Vec2 entry = cur.entry;
     const float curG = cur.g;
     const Cell& c = g.cells[static_cast<std::size_t>(cell)];
-    for (int h = c.firstHop; h < c.firstHop + c.hopCount; ++h) {
-      const CellHop& hop = g.cellHops[static_cast<std::size_t>(h)];
-      Node& nb = nodeOf(hop.toCell);
-      if (nb.heapIndex == kClosed) continue;
+    const CellHop* const hopsEnd = g.cellHops.data() + c.firstHop + c.hopCount;
+    for (const CellHop* hp = g.cellHops.data() + c.firstHop; hp != hopsEnd; ++hp) {
+      const CellHop& hop = *hp;
+      // A node left from an earlier search counts as untouched (f = +inf); one test tells a
+      // closed node, where a stale check and a closed check would be two hard-to-guess branches.
+      Node& nb = nodes[static_cast<std::size_t>(hop.toCell)];
+      const bool fresh = nb.stamp == stamp;
+      if (fresh & (nb.heapIndex == kClosed)) continue;
+      const float nbF = fresh ? nb.f : inf;
       // Cross the shared edge where the way from this cell's entry on to the goal is shortest;
       // the cell is (nearly) convex, so the straight leg to there stays on it.
       const Vec2 p = bestCrossing(hop.edge, entry, goal);
       const float ng = curG + distance2d(entry, p);
       const float nf = ng + distance2d(p, goal);
-      if (nf >= nb.f) continue;
+      if (nf >= nbF) continue;
+      nb.stamp = stamp;
+      nb.heapIndex = fresh ? nb.heapIndex : -1;
+      if (nb.heapIndex < 0) nb.heapIndex = static_cast<int>(heapSize++);
       nb.g = ng;
       nb.f = nf;
       nb.entry = p;
       nb.entryRect = hop.toRect;
       nb.link = hop.link;
-      if (nb.heapIndex < 0) {
-        g.heap.push_back({nf, hop.toCell});
-        nb.heapIndex = static_cast<int>(g.heap.size()) - 1;
-      }
       siftUp(static_cast<std::size_t>(nb.heapIndex), {nf, hop.toCell});
     }
   }
