@@ -1,6 +1,8 @@
 #include "engine/nav_components.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/physics_components.h"
 #include "engine/world.h"
@@ -94,6 +96,33 @@ bool NavAgent::setDestination(Vec3 target) {
   hadDestination_ = true;
   lastDestination_ = target;
   return mover_.setDestination(world().navigation().grid(), object().position(), target);
+}
+
+namespace {
+bool sameBits(Quat a, Quat b) {
+  return std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w) &&
+         std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+}  // namespace
+
+float NavAgent::headingOf(Quat rotation) {
+  if (!headingKnown_ || !sameBits(rotation, headingFrom_)) {
+    headingKnown_ = true;
+    headingFrom_ = rotation;
+    headingRead_ = rotation.yawDegrees();
+  }
+  return headingRead_;
+}
+
+Quat NavAgent::rotationFor(float heading) {
+  if (!rotationKnown_ || std::bit_cast<std::uint32_t>(heading) != std::bit_cast<std::uint32_t>(headingTo_)) {
+    rotationKnown_ = true;
+    headingTo_ = heading;
+    rotationTo_ = Quat::euler(Vec3{0, heading, 0});
+  }
+  return rotationTo_;
 }
 
 NavigationBridge::NavigationBridge(World& world) : world_(world), grid_(std::make_unique<nav::NavGrid>()) {}
@@ -195,11 +224,11 @@ void NavigationBridge::moveAgents(float dt) {
     if (!a->isActiveAndEnabled() || !a->mover_.hasPath()) continue;
     GameObject& o = a->object();
     Vec3 pos = o.position();
-    float heading = o.rotation().yawDegrees();
+    float heading = a->headingOf(o.rotation());
     nav::AgentSettings s{a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance};
     a->mover_.advance(g, dt, s, pos, heading);
     o.setPosition(pos);
-    o.setEulerAngles({0, heading, 0});
+    o.setRotation(a->rotationFor(heading));
   }
   keepAgentsApart(g);
 }
