@@ -1,17 +1,21 @@
 // Packs the built game into the folder that is served:
 //  - the game's files (game.js, game.wasm, the page's scripts and style, the icons) named by their content
-//    hash, so a server may let browsers keep them for a year;
+//    hash, so a server may let browsers keep them for a year; the page's own scripts and style
+//    without their comments and indentation (strip_text.mjs);
 //  - index.html, the web app manifest and the service worker written from their templates with
 //    those names, the wasm's size (for the boot screen's progress bar) and the build's version;
 //  - a brotli and a gzip copy of every text and wasm file, for the server to pick from;
+//  - with --scenes, the game's scenes (loading.json, campus.json) named by hash too: the page
+//    fetches them beside the wasm (compressed on their own they are smaller than inside it);
 //  - with --fixtures, the development scenes in fixtures/ (fetched only for ?scene=NAME).
 //
-//   node pack_site.mjs --raw DIR --templates DIR --out DIR [--fixtures DIR]
+//   node pack_site.mjs --raw DIR --templates DIR --out DIR [--scenes DIR] [--fixtures DIR]
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { ICON_BACKGROUND, iconPng, iconSvg } from './icons.mjs';
+import { stripPageFile } from './strip_text.mjs';
 
 // The top bar of the campus, so the browser's own bar joins it.
 export const THEME_COLOR = '#1f2a44';
@@ -21,7 +25,7 @@ function parseArgs(argv) {
   const opts = {};
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (a === '--raw' || a === '--templates' || a === '--out' || a === '--fixtures') opts[a.slice(2)] = argv[++i];
+    if (a === '--raw' || a === '--templates' || a === '--out' || a === '--scenes' || a === '--fixtures') opts[a.slice(2)] = argv[++i];
     else throw new Error(`unknown argument ${a}`);
   }
   for (const k of ['raw', 'templates', 'out']) if (!opts[k]) throw new Error(`--${k} is required`);
@@ -65,7 +69,7 @@ export function manifest(names) {
   }, null, 2) + '\n';
 }
 
-export function pack({ raw, templates, out, fixtures }) {
+export function pack({ raw, templates, out, scenes, fixtures }) {
   const files = new Map();  // served name -> contents
   const names = {};         // plain name -> served name
   const hashed = (name, data) => {
@@ -76,8 +80,16 @@ export function pack({ raw, templates, out, fixtures }) {
   // Every page file but the two templates written below.
   for (const name of readdirSync(templates).sort()) {
     if (name === 'index.html' || name === 'sw.js' || name.startsWith('.')) continue;
-    hashed(name, readFileSync(path.join(templates, name)));
+    hashed(name, stripPageFile(name, readFileSync(path.join(templates, name))));
   }
+  // The scenes the page hands the game, by scene name: {"loading": "loading.<hash>.json", …}.
+  const sceneNames = {};
+  if (scenes)
+    for (const name of readdirSync(scenes).sort())
+      if (name.endsWith('.json')) {
+        hashed(name, readFileSync(path.join(scenes, name)));
+        sceneNames[name.slice(0, -'.json'.length)] = names[name];
+      }
   hashed('icon.svg', Buffer.from(iconSvg()));
   hashed('icon-192.png', iconPng(192));
   hashed('icon-512.png', iconPng(512));
@@ -87,13 +99,15 @@ export function pack({ raw, templates, out, fixtures }) {
     ...names,
     'game.wasm.bytes': files.get(names['game.wasm']).length,
     'theme.color': THEME_COLOR,
+    // An HTML attribute's value: the quotes become entities, read back as they were.
+    'scenes': JSON.stringify(sceneNames).replace(/&/g, '&amp;').replace(/"/g, '&quot;'),
   };
   files.set('index.html', Buffer.from(fill(readFileSync(path.join(templates, 'index.html'), 'utf8'), values, 'index.html')));
 
   // The service worker keeps exactly this build; its version changes with any file of it.
   const precache = ['./', 'manifest.webmanifest', ...Object.values(names)];
   const version = shortHash(Buffer.concat([...files.entries()].map(([n, d]) => Buffer.concat([Buffer.from(n), d]))));
-  files.set('sw.js', Buffer.from(fill(readFileSync(path.join(templates, 'sw.js'), 'utf8'),
+  files.set('sw.js', Buffer.from(fill(stripPageFile('sw.js', readFileSync(path.join(templates, 'sw.js'))).toString('utf8'),
     { version, files: JSON.stringify(precache) }, 'sw.js')));
 
   // The development scenes (?scene=demo), fetched by the game only when the address names one:

@@ -193,10 +193,14 @@ struct PhysicsWorld::Impl {
     std::uint32_t b;
     PairKind kind;
     bool onStatic;
+    // Whether the bounds were near when the clock read nearAt; still so while neither side
+    // has moved since.
+    bool wasNear = false;
     // The distance found when the clock read evaluatedAt; still valid while neither side
     // has moved since.
-    std::uint64_t evaluatedAt = 0;
     float distance = 0;
+    std::uint64_t evaluatedAt = 0;
+    std::uint64_t nearAt = 0;
   };
   struct Contact {
     std::uint64_t key;
@@ -621,9 +625,24 @@ void PhysicsWorld::Impl::wakeTouched() {
 // This step's near pairs: the candidates whose bounds come within the pairing margin. Waking
 // does not move bounds, so they hold for the whole step.
 void PhysicsWorld::Impl::findNear() {
-  near.clear();
-  for (std::uint32_t k = 0; k < pairs.size(); ++k)
-    if (isNear(pairs[k])) near.push_back(k);
+  // Bounds change only with movedAt, so a pair whose sides have not moved since it was last
+  // looked at keeps its answer.
+  const std::uint64_t now = clock;
+  const std::uint32_t count = static_cast<std::uint32_t>(pairs.size());
+  near.resize(count);
+  Pair* const all = pairs.data();
+  const Proxy* const px = proxies.data();
+  std::uint32_t* out = near.data();
+  for (std::uint32_t k = 0; k < count; ++k) {
+    Pair& pr = all[k];
+    if (!(pr.nearAt > px[pr.a].movedAt && pr.nearAt > px[pr.b].movedAt)) {
+      pr.wasNear = isNear(pr);
+      pr.nearAt = now;
+    }
+    *out = k;
+    out += pr.wasNear;
+  }
+  near.resize(static_cast<std::size_t>(out - near.data()));
 }
 
 // Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic

@@ -52,6 +52,17 @@
   // A failure is reported when the module asks for the wasm; this keeps it from going unheard.
   wasmModule.catch(() => {});
 
+  // The game's scenes, fetched beside the wasm; the game reads them by name when it loads one.
+  const sceneFiles = boot && boot.dataset.scenes ? JSON.parse(boot.dataset.scenes) : {};
+  const sceneTexts = new Map();
+  const scenesFetched = Promise.all(Object.entries(sceneFiles).map(([name, file]) =>
+    fetch(file, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error('HTTP ' + response.status + ' for ' + file);
+      return response.text();
+    }).then((text) => { sceneTexts.set(name, text); })));
+  scenesFetched.catch(() => {});
+  window.CaperScenes = { text: (name) => (sceneTexts.has(name) ? sceneTexts.get(name) : null) };
+
 
   // ---------------------------------------------------------------- saved progress
   const PREFIX = 'campuscaper.';
@@ -495,8 +506,11 @@
     },
   };
 
-  // The page never scrolls, zooms or opens a context menu over the game.
-  const stop = (e) => e.preventDefault();
+  // The page never scrolls, zooms or opens a context menu over the game. A touch event the
+  // browser has made uncancelable (a scroll already under way) is left alone: asking to cancel
+  // it only earns a console error.
+  const stop = (e) => { if (e.cancelable) e.preventDefault(); };
+  for (const type of ['touchstart', 'touchend']) canvas.addEventListener(type, stop, { passive: false });
   canvas.addEventListener('contextmenu', stop);
   document.addEventListener('gesturestart', stop);
   document.addEventListener('dblclick', stop, { passive: false });
@@ -523,10 +537,10 @@
     print: (text) => { if (debug) console.log(text); },
     printErr: (text) => console.warn(text),
     onAbort: (what) => CaperPage.fatal('The game stopped: ' + what),
-    // The module takes the wasm compiled while it streamed.
+    // The module takes the wasm compiled while it streamed, once the scenes have come too.
     instantiateWasm(imports, receive) {
-      wasmModule
-        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      Promise.all([wasmModule, scenesFetched])
+        .then(([module]) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((e) => CaperPage.fatal('The game could not be downloaded: ' + (e && e.message ? e.message : e) +
                                       '\nCheck the connection and reload the page.'));
       return {};

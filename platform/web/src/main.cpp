@@ -74,16 +74,15 @@ EM_JS(char*, js_start_scene, (), {
   return ptr;
 });
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string text;
-  char buf[8192];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
+// A game scene the page fetched beside the wasm (scenes/NAME.json at build time), or null.
+EM_JS(char*, js_scene_text, (const char* name), {
+  var text = CaperScenes.text(UTF8ToString(name));
+  if (text === null) return 0;
+  var size = lengthBytesUTF8(text) + 1;
+  var ptr = _malloc(size);
+  stringToUTF8(text, ptr, size);
+  return ptr;
+});
 
 // A development scene served beside the game (fixtures/NAME.json), or null. Fetched while the
 // game waits: only an address naming such a scene (?scene=demo) asks for one.
@@ -103,18 +102,20 @@ EM_JS(char*, js_fetch_fixture, (const char* name), {
   }
 });
 
-// Scenes come from scenes/ (embedded at /scenes); the development scenes stand in for the
-// game's where those are missing (embedded at /fixtures in a build without scenes/, else
-// fetched), so the host can be developed without them.
+// Scenes come from scenes/ (fetched by the page before the game starts); the development
+// scenes stand in for the game's where those are missing (fetched from fixtures/), so the host
+// can be developed without them.
+// The text of a string the page's script allocated, freed.
+std::string takeText(char* text) {
+  std::string copy(text);
+  std::free(text);
+  return copy;
+}
+
 std::optional<std::string> readScene(const std::string& name, std::string& error) {
-  if (auto text = readFile("/scenes/" + name + ".json")) return text;
+  if (char* text = js_scene_text(name.c_str())) return takeText(text);
   std::string fixture = name == "campus" ? "demo" : name;
-  if (auto text = readFile("/fixtures/" + fixture + ".json")) return text;
-  if (char* fetched = js_fetch_fixture(fixture.c_str())) {
-    std::string text(fetched);
-    std::free(fetched);
-    return text;
-  }
+  if (char* text = js_fetch_fixture(fixture.c_str())) return takeText(text);
   error = "no scene file \"scenes/" + name + ".json\" in this build";
   return std::nullopt;
 }
@@ -402,17 +403,14 @@ class App {
   void listen() {
     auto onTouch = [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
       static_cast<App*>(self)->touch(type, *e);
-      return EM_TRUE;  // no scrolling, zooming or emulated mouse events
+      // The page's own listeners cancel the default (no scrolling, zooming or emulated mouse
+      // events), and only where the event can be cancelled; this one would ask regardless.
+      return EM_FALSE;
     };
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
-    // A touchcancel cannot be cancelled itself: the browser complains when asked to.
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE,
-                                        [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
-                                          static_cast<App*>(self)->touch(type, *e);
-                                          return EM_FALSE;
-                                        });
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
     auto onMouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
       static_cast<App*>(self)->mouse(type, *e);
       return EM_TRUE;
