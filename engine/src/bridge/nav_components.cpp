@@ -1,8 +1,8 @@
 #include "engine/nav_components.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/physics_components.h"
 #include "engine/world.h"
@@ -99,11 +99,15 @@ bool NavAgent::setDestination(Vec3 target) {
 }
 
 namespace {
+// Bit for bit (+0 and -0 differ), as the cached results depend on every bit.
+std::uint32_t bitsOf(float v) {
+  std::uint32_t out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
 bool sameBits(Quat a, Quat b) {
-  return std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w) &&
-         std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+  return bitsOf(a.w) == bitsOf(b.w) && bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) &&
+         bitsOf(a.z) == bitsOf(b.z);
 }
 }  // namespace
 
@@ -117,7 +121,7 @@ float NavAgent::headingOf(Quat rotation) {
 }
 
 Quat NavAgent::rotationFor(float heading) {
-  if (!rotationKnown_ || std::bit_cast<std::uint32_t>(heading) != std::bit_cast<std::uint32_t>(headingTo_)) {
+  if (!rotationKnown_ || bitsOf(heading) != bitsOf(headingTo_)) {
     rotationKnown_ = true;
     headingTo_ = heading;
     rotationTo_ = Quat::euler(Vec3{0, heading, 0});
