@@ -164,7 +164,8 @@ try {
   // The first minute: "drag to walk" shows until the player walks, then never again, and is
   // kept under the page's own key, not among the game's saved settings.
   const walkHint = () => page.evaluate(() => !document.getElementById('hint-walk').hidden);
-  check('a new player is told to drag to walk', await walkHint());
+  // The hint waits while the camera flies back from the overview.
+  check('a new player is told to drag to walk', !!(await waitFor(walkHint, 2500)));
   const touch = await touchDriver(context, page);
   await touch('touchStart', 195, 600);
   for (let i = 1; i <= 6; i++) {

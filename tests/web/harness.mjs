@@ -84,3 +84,18 @@ export async function touchDriver(context, page) {
   return (type, x, y, id = 1) =>
     cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id }] });
 }
+
+// Runs a test's body with a headless browser: an exception counts as a failed check, the
+// browser is closed whatever happens, and the closing count is printed.
+export async function runWithBrowser(opts, body) {
+  let browser;
+  try {
+    browser = await launchBrowser(opts);
+    await body(browser);
+  } catch (e) {
+    check('the test ran to its end', false, e.stack || String(e));
+  } finally {
+    if (browser) await browser.close();
+  }
+  finish();
+}

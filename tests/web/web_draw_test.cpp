@@ -71,6 +71,39 @@ TEST(WebDrawTest, ObjectsBecomeInstancesOfTheirMeshWhereTheyStand) {
   EXPECT_TRUE(lists.shadows.empty());
 }
 
+// The guide arrow rides on the follow camera: on the ground it is drawn whole; carried up with
+// the camera (into the overview) it fades, then is not drawn at all.
+TEST(WebDrawTest, TheGuideArrowShowsOnlyNearTheGround) {
+  TestWorld t;
+  ASSERT_EQ(t.load(R"({ "objects": [
+    { "id": "camera", "position": [0, 7.7, -5.6] },
+    { "id": "arrow", "parent": "camera", "position": [0, -7.62, 5.6],
+      "components": { "Look": { "mesh": "arrow", "color": "#ffd43b", "size": [0.7, 0.1, 1.1] } } } ] })"),
+            std::vector<std::string>{});
+  struct Case {
+    float cameraHeight;  // the arrow stands 7.62 lower
+    std::size_t opaque, seeThrough;
+    float alpha;
+  };
+  for (Case c : {Case{7.7f, 1, 0, 1}, Case{8.62f, 0, 1, 0.5f}, Case{9.2f, 0, 0, 0}, Case{70, 0, 0, 0}}) {
+    t.byId("camera").setPosition({0, c.cameraHeight, -5.6f});
+    t.frames(1);
+    web::SceneDrawBuilder builder;
+    web::DrawLists lists;
+    builder.build(t.world, 1.0f / 60, 0, 0, lists);
+    const auto& opaque = lists.opaque[static_cast<std::size_t>(Prim::Arrow)];
+    const auto& faded = lists.seeThrough[static_cast<std::size_t>(Prim::Arrow)];
+    EXPECT_EQ(opaque.size(), c.opaque) << "camera at " << c.cameraHeight;
+    EXPECT_EQ(faded.size(), c.seeThrough) << "camera at " << c.cameraHeight;
+    if (!faded.empty()) {
+      EXPECT_NEAR(faded.front().color[3], c.alpha, 0.01f);
+    }
+    if (!opaque.empty()) {
+      EXPECT_FLOAT_EQ(opaque.front().color[3], 1);
+    }
+  }
+}
+
 TEST(WebDrawTest, CharactersMoveWithTheirAnimationParameters) {
   TestWorld t;
   ASSERT_EQ(t.load(kScene), std::vector<std::string>{});

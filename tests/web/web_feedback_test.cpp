@@ -8,6 +8,7 @@
 
 #include "../../platform/web/src/feedback.h"
 #include "player/PlayerController.h"
+#include "presentation/CameraControllers.h"
 #include "support/test_world.h"
 
 namespace {
@@ -74,7 +75,14 @@ TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
   EXPECT_EQ(web::priceOf(*t.world.findByName("LockedIcon").get()), 300);
   EXPECT_EQ(web::priceOf(*t.world.findByName("Slap_BTN").get()), std::nullopt);
 
-  // Hints: walking ends the first; the prank panel's hint shows until a prank is played.
+  // Hints: walking ends the first, which waits while the camera shows the overview; the prank
+  // panel's hint shows until a prank is played.
+  EXPECT_TRUE(watch.hints(t.world).walk);
+  auto& camera = *t.world.findComponent<game::CameraControllers>();
+  camera.isActive = false;
+  EXPECT_FALSE(watch.hints(t.world).walk);
+  EXPECT_FALSE(watch.hints(t.world).walked);
+  camera.isActive = true;
   EXPECT_TRUE(watch.hints(t.world).walk);
   t.world.findByName("OptionPanel").get()->setActive(true);
   frame();

@@ -9,6 +9,8 @@
 // the height from the bottom), so every panel keeps off a column round the middle from 38 %
 // to 58 % of the height; `land` gives an element its landscape place where the portrait one
 // does not fit. The top-right 160 x 160 corner is kept free for the page's settings button.
+// Whatever takes a tap is at least 132 canvas pixels each way: 44 CSS pixels on the smallest
+// phones (360 CSS pixels across), a fingertip.
 import { ui, image, label, onClick } from './campus_parts.mjs';
 
 // ui() with an optional landscape placement (rect.land) and the whole screen (rect.full).
@@ -56,13 +58,13 @@ export function hud(b) {
   });
 
   // The right-hand column under the settings corner: speed-up, bodyguard and the overview.
-  el(b, 'speed_button', 'SpeedUpBtn', 'hud', { size: [220, 130], anchor: [1, 1], pos: [-130, -250] }, {
+  el(b, 'speed_button', 'SpeedUpBtn', 'hud', { size: [220, 136], anchor: [1, 1], pos: [-130, -250] }, {
     ...image('btn_speed', '#2d9cdb'), Button: { interactable: true, onClick: null },
     SpeedUpBtn: { speedButton_Txt: '@speed_price.TextLabel', speed_btn_value: 100 },
   });
   ui(b, 'speed_title', 'SpeedTitle', 'speed_button', { size: [200, 50], pos: [0, 26], raycast: false }, label('SPEED UP', 32));
   ui(b, 'speed_price', 'speedButton_Txt', 'speed_button', { size: [200, 56], pos: [0, -26], raycast: false }, label('$100', 42, '#ffe28a'));
-  el(b, 'bodyguard_button', 'BodyguardBtn', 'hud', { size: [220, 130], anchor: [1, 1], pos: [-130, -400] }, {
+  el(b, 'bodyguard_button', 'BodyguardBtn', 'hud', { size: [220, 136], anchor: [1, 1], pos: [-130, -400] }, {
     ...image('btn_bodyguard', '#6c5ce7'), Button: { interactable: true, onClick: null },
     extraPlayer: { bodyguard_Button_Txt: '@bodyguard_price.TextLabel', bodyguard_btn_value: 300, BodyGuard: '@bodyguard' },
   });
@@ -71,7 +73,7 @@ export function hud(b) {
   // The campus from above, and back: each button swaps itself for the other, and the one that
   // appears waits out the camera's 1 s flight before it takes a tap.
   const camera = '@main_camera.CameraControllers';
-  const view = { size: [130, 130], anchor: [1, 1], pos: [-130, -550] };
+  const view = { size: [136, 136], anchor: [1, 1], pos: [-130, -550] };
   el(b, 'overview_button', 'OverviewBtn', 'hud', view, {
     ...image('btn_overview', '#0ca678'), ...onClick(camera, 'ChangeToPurchaseView'),
     TapSwitch: { show: '@overview_back', hide: '@overview_button', holdOff: 1 },
@@ -117,22 +119,22 @@ export function hud(b) {
   // The upgrade shop, opened by standing at the kiosk: at the bottom under the thumb, below
   // the player (bottom-left in landscape). A lock button is the buy button: it goes once its
   // upgrade is bought, so nothing can be bought twice.
-  const popup = { size: [880, 420], anchor: [0.5, 0], pos: [0, 250], land: { anchor: [0, 0], pos: [460, 230] } };
+  const popup = { size: [880, 480], anchor: [0.5, 0], pos: [0, 280], land: { anchor: [0, 0], pos: [460, 260] } };
   el(b, 'upgrade_panel', 'UpgradePanel', 'hud', popup, image('panel', '#24304f'), { active: false });
-  ui(b, 'upgrade_title', 'UpgradeTitle', 'upgrade_panel', { size: [600, 70], anchor: [0.5, 1], pos: [0, -50], raycast: false }, label('UPGRADE SHOP', 50));
-  ui(b, 'upgrade_close', 'UpgradeCloseBtn', 'upgrade_panel', { size: [80, 80], anchor: [1, 1], pos: [-50, -50] }, {
+  ui(b, 'upgrade_title', 'UpgradeTitle', 'upgrade_panel', { size: [560, 70], anchor: [0.5, 1], pos: [0, -50], raycast: false }, label('UPGRADE SHOP', 50));
+  ui(b, 'upgrade_close', 'UpgradeCloseBtn', 'upgrade_panel', { size: [132, 132], anchor: [1, 1], pos: [-76, -76] }, {
     ...image('btn_close', '#e03131'), ...onClick('@game_manager.GameManager', 'ColseUpdardePanel'),
   });
   const rows = [
-    ['wedgie', 'Wedgie', 45, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
-    ['pants', 'Pants Pull', -90, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
+    ['wedgie', 'Wedgie', 30, 'btn_wedgie', '#b197fc', 'WedgieBTN', 'wedgie_Button_Txt', 'WedgieLock_BTN', '$300'],
+    ['pants', 'Pants Pull', -110, 'btn_pants', '#f783ac', 'PantPullBTN', 'PantPull_Button_Txt', 'Pant_Lock_BTN', '$500'],
   ];
   for (const [key, title, y, sprite, color, op, priceName, buyName, price] of rows) {
-    const row = ui(b, `upgrade_${key}_row`, `${title.replace(/ /g, '')}Row`, 'upgrade_panel', { size: [840, 124], pos: [0, y], raycast: false }, image('row', '#2f3d63'));
+    const row = ui(b, `upgrade_${key}_row`, `${title.replace(/ /g, '')}Row`, 'upgrade_panel', { size: [840, 132], pos: [0, y], raycast: false }, image('row', '#2f3d63'));
     ui(b, `upgrade_${key}_icon`, `${title.replace(/ /g, '')}Icon`, row, { size: [96, 96], anchor: [0, 0.5], pos: [74, 0], raycast: false }, image(sprite, color));
     ui(b, `upgrade_${key}_name`, `${title.replace(/ /g, '')}Name`, row, { size: [280, 52], anchor: [0, 0.5], pos: [290, 24], raycast: false }, label(title, 40, '#ffffff', 'left'));
     ui(b, `upgrade_${key}_price`, priceName, row, { size: [280, 52], anchor: [0, 0.5], pos: [290, -24], raycast: false }, label(price, 40, '#ffe28a', 'left'));
-    ui(b, `upgrade_${key}_buy`, buyName, row, { size: [200, 96], anchor: [1, 0.5], pos: [-120, 0] }, {
+    ui(b, `upgrade_${key}_buy`, buyName, row, { size: [200, 132], anchor: [1, 0.5], pos: [-120, 0] }, {
       ...image('btn_buy', '#37b24d'), ...onClick('@upgrade_manager.UpgradeManager', op),
     });
     ui(b, `upgrade_${key}_buy_label`, `${title.replace(/ /g, '')}BuyLabel`, `upgrade_${key}_buy`, { size: [190, 60], raycast: false }, label('BUY', 42));

@@ -287,9 +287,10 @@
   };
 
   // ---------------------------------------------------------------- sound
-  // Clips are synthesized: short tone and noise envelopes keyed by clip name. Every voice goes
-  // through one master gain: 0 while the sound is switched off. While the game is paused the
-  // audio context itself is suspended.
+  // The page's one audio path. Clips and the feedback cues (feedback.js) are synthesized from
+  // short tone and noise envelopes and go through one master gain: 0 while the sound is switched
+  // off. While the game is paused the audio context itself is suspended. Nothing new is
+  // scheduled while the sound is off or paused.
   let ctx = null;
   let master = null;
   let noise = null;
@@ -380,13 +381,23 @@
     return 'blip';
   }
 
-  function sound(v) {
-    if (!ctx || ctx.state !== 'running') return;
+  // Starts one sound at the master output: build(out, t) schedules its nodes on `out` from
+  // time t and returns them. Returns null (and builds nothing) while there is nothing to hear:
+  // before the first touch unlocks audio, while paused, while the sound is off.
+  function schedule(build, volume) {
+    if (!ctx || ctx.state !== 'running' || muted || audioPaused) return null;
     const out = ctx.createGain();
-    out.gain.value = v.volume;
+    out.gain.value = volume;
     out.connect(master);
-    const [nodes] = recipes[v.recipe](out, ctx.currentTime + 0.005);
-    v.nodes = nodes;
+    try {
+      return build(out, ctx.currentTime + 0.005);
+    } catch (e) {
+      return null;  // a context closed under us
+    }
+  }
+
+  function sound(v) {
+    v.nodes = schedule((out, t) => recipes[v.recipe](out, t)[0], v.volume) || [];
   }
   function silence(v) {
     for (const n of v.nodes) {
@@ -446,6 +457,13 @@
     // Where any other page sound should connect, so the sound switch and pausing cover it
     // (null until the first touch unlocks audio).
     output() { return master; },
+    // Any other page sound (feedback.js): build(out, t) schedules its nodes on `out` from t,
+    // with tone and hiss below; nothing is built while the sound is off or paused.
+    schedule(build, volume = 1) { return schedule(build, volume); },
+    // tone(out, t, oscillator type, start Hz, end Hz, seconds, peak gain): a swept note.
+    tone,
+    // hiss(out, t, filter type, filter Hz, seconds, gain): a burst of filtered noise.
+    hiss,
     // For tests and the settings panel: what the listener would hear.
     status() {
       return { muted, paused: audioPaused, context: ctx ? ctx.state : 'none', gain: master ? master.gain.value : null };

@@ -8,67 +8,22 @@
   const PAGE_PREFIX = 'campuscaper-page.';
   const HINT_KEY = { walk: PAGE_PREFIX + 'hint.walk', prank: PAGE_PREFIX + 'hint.prank' };
 
-  // ---------------------------------------------------------------- sounds, synthesized
-  let ctx = null;
-  function unlock() {
-    try {
-      if (!ctx) {
-        const AC = window.AudioContext || window.webkitAudioContext;
-        if (!AC) return;
-        ctx = new AC();
-      }
-      if (ctx.state !== 'running') ctx.resume().catch(() => {});
-    } catch (e) {
-      ctx = null;
-    }
-  }
-  for (const type of ['touchstart', 'pointerdown', 'mousedown', 'keydown'])
-    window.addEventListener(type, unlock, { capture: true, passive: true });
-
-  function note(t, type, f0, f1, dur, gain) {
-    const o = ctx.createOscillator();
-    const g = ctx.createGain();
-    o.type = type;
-    o.frequency.setValueAtTime(f0, t);
-    o.frequency.exponentialRampToValueAtTime(Math.max(f1, 1), t + dur);
-    g.gain.setValueAtTime(0.0001, t);
-    g.gain.exponentialRampToValueAtTime(gain, t + 0.008);
-    g.gain.exponentialRampToValueAtTime(0.0001, t + dur);
-    o.connect(g).connect(ctx.destination);
-    o.start(t);
-    o.stop(t + dur + 0.02);
-  }
-  // A short burst of filtered noise (paper, a rustle).
-  let noise = null;
-  function swish(t, dur, gain) {
-    if (!noise) {
-      noise = ctx.createBuffer(1, Math.floor(ctx.sampleRate * 0.3), ctx.sampleRate);
-      const d = noise.getChannelData(0);
-      for (let i = 0; i < d.length; i++) d[i] = Math.random() * 2 - 1;
-    }
-    const s = ctx.createBufferSource();
-    s.buffer = noise;
-    const f = ctx.createBiquadFilter();
-    f.type = 'bandpass';
-    f.frequency.value = 3200;
-    const g = ctx.createGain();
-    g.gain.setValueAtTime(gain, t);
-    g.gain.exponentialRampToValueAtTime(0.0001, t + dur);
-    s.connect(f).connect(g).connect(ctx.destination);
-    s.start(t);
-    s.stop(t + dur + 0.02);
-  }
-  // Each cue is short and unlike the others: a two-note coin, a rustle and a bright triad for
-  // money, a plucked rise for an instrument, a tick for each sale, a four-note fanfare for a zone, a bright chime for a
-  // purchase and a low buzz for a refused tap.
+  // ---------------------------------------------------------------- sounds
+  // Synthesized on the page's one audio path (CaperAudio in caper.js), so the sound switch and
+  // pausing cover these cues like every other sound. Each cue is short and unlike the others: a
+  // two-note coin, a rustle and a bright triad for money, a plucked rise for an instrument, a
+  // tick for each sale, a four-note fanfare for a zone, a bright chime for a purchase and a low
+  // buzz for a refused tap. Each returns the nodes it started.
+  const { tone, hiss } = CaperAudio;
   const sounds = {
-    coin: (t) => { note(t, 'square', 988, 988, 0.07, 0.12); note(t + 0.07, 'square', 1319, 1319, 0.16, 0.12); },
-    money: (t) => { swish(t, 0.12, 0.18); [1175, 1568, 2093].forEach((f, i) => note(t + 0.04 + i * 0.05, 'sine', f, f, 0.12, 0.14)); },
-    instrument: (t) => { note(t, 'triangle', 392, 392, 0.09, 0.3); note(t + 0.06, 'triangle', 587, 587, 0.14, 0.3); },
-    sale: (t) => note(t, 'triangle', 1760, 1400, 0.05, 0.16),
-    zone: (t) => [523, 659, 784, 1047].forEach((f, i) => note(t + i * 0.09, 'triangle', f, f, i === 3 ? 0.32 : 0.14, 0.26)),
-    purchase: (t) => { note(t, 'sine', 880, 880, 0.1, 0.28); note(t + 0.08, 'sine', 1320, 1320, 0.22, 0.24); },
-    refused: (t) => { note(t, 'square', 160, 110, 0.16, 0.14); note(t + 0.02, 'sawtooth', 150, 100, 0.14, 0.06); },
+    coin: (o, t) => [tone(o, t, 'square', 988, 988, 0.07, 0.12), tone(o, t + 0.07, 'square', 1319, 1319, 0.16, 0.12)],
+    money: (o, t) => [hiss(o, t, 'bandpass', 3200, 0.12, 0.18),
+                      ...[1175, 1568, 2093].map((f, i) => tone(o, t + 0.04 + i * 0.05, 'sine', f, f, 0.12, 0.14))],
+    instrument: (o, t) => [tone(o, t, 'triangle', 392, 392, 0.09, 0.3), tone(o, t + 0.06, 'triangle', 587, 587, 0.14, 0.3)],
+    sale: (o, t) => [tone(o, t, 'triangle', 1760, 1400, 0.05, 0.16)],
+    zone: (o, t) => [523, 659, 784, 1047].map((f, i) => tone(o, t + i * 0.09, 'triangle', f, f, i === 3 ? 0.32 : 0.14, 0.26)),
+    purchase: (o, t) => [tone(o, t, 'sine', 880, 880, 0.1, 0.28), tone(o, t + 0.08, 'sine', 1320, 1320, 0.22, 0.24)],
+    refused: (o, t) => [tone(o, t, 'square', 160, 110, 0.16, 0.14), tone(o, t + 0.02, 'sawtooth', 150, 100, 0.14, 0.06)],
   };
   const vibrations = { prank: 35, purchase: [20, 40, 30], zone: [30, 50, 60] };
   // A sale comes every 0.03 s: at most one tick every 80 ms.
@@ -103,11 +58,33 @@
   const prankHint = hintBox('hint-prank', '<b>Tap a prank!</b><span class="hint-arrow">\u{1F447}</span>');
   const wanted = { walk: false, prank: false };
 
+  // The walk hint stands wherever it covers nothing (CaperHintSpot): no price, no name, no
+  // heads-up box, not the player. Its finger swings this far beyond the box (see style.css).
+  const SWING_X = 30, SWING_UP = 20;
+  let walkTimer = 0;
+  function placeWalkHint() {
+    if (walkHint.hidden) return;
+    const w = walkHint.offsetWidth + 2 * SWING_X, h = walkHint.offsetHeight + SWING_UP;
+    const spot = CaperHintSpot.choose(w, h);
+    if (!spot) return;
+    walkHint.style.left = (spot.x + SWING_X).toFixed(0) + 'px';
+    walkHint.style.top = (spot.y + SWING_UP).toFixed(0) + 'px';
+  }
+
   // One hint at a time: the prank panel's, while it is open, stands in for the walk hint.
   function place() {
     prankHint.hidden = !wanted.prank || done('prank');
     walkHint.hidden = !wanted.walk || done('walk') || !prankHint.hidden;
+    // Labels and panels come and go (the crowd, a rotation): the walk hint looks again twice a
+    // second while it shows.
+    if (!walkHint.hidden && !walkTimer) walkTimer = setInterval(placeWalkHint, 500);
+    if (walkHint.hidden && walkTimer) {
+      clearInterval(walkTimer);
+      walkTimer = 0;
+    }
+    placeWalkHint();
   }
+  window.addEventListener('resize', placeWalkHint);
 
 
   window.CaperFeedback = {
@@ -117,10 +94,7 @@
       const now = performance.now();
       if (spacing[name] && now - (lastPlayed[name] || -1e9) < spacing[name]) return;
       lastPlayed[name] = now;
-      // The settings panel's sound switch covers these cues too.
-      if (window.CaperAudio && CaperAudio.status().muted) return;
-      if (!sounds[name] || !ctx || ctx.state !== 'running') return;
-      try { sounds[name](ctx.currentTime + 0.005); } catch (e) { /* a closed context */ }
+      if (sounds[name]) CaperAudio.schedule(sounds[name]);
     },
     // A price the balance cannot pay looks dimmed, its price in red.
     poor(id, on) {

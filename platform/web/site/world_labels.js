@@ -1,6 +1,6 @@
 // World labels on the page (prices over pads, room names, signs): the game places each at its
 // object's point on screen with a scale and an opacity; here each is kept whole inside the screen
-// and hidden while it would lie over a heads-up bar, panel or button.
+// and hidden while it would lie over a heads-up bar, panel or button, or over another label.
 // Loaded after caper.js and page_layout.js; the module calls into CaperLabels.
 'use strict';
 
@@ -20,13 +20,18 @@
   // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
   // until the overlay changes.
   let hudBoxes = null;
+  // The settings button's corner counts as one of them: it is kept for the button.
   function readHudBoxes() {
     const origin = hud.getBoundingClientRect();
-    const scale = hud.offsetWidth > 0 ? origin.width / hud.offsetWidth : 1;
-    return CaperLayout.hudRects().map((r) => ({
+    const scale = overlayScale(origin);
+    return [...CaperLayout.hudRects(), CaperLayout.reservedCorner()].map((r) => ({
       x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
       x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
     }));
+  }
+  // CSS pixels per overlay pixel.
+  function overlayScale(origin) {
+    return hud.offsetWidth > 0 ? origin.width / hud.offsetWidth : 1;
   }
   function currentHudBoxes() {
     if (!hudBoxes) hudBoxes = readHudBoxes();
@@ -51,7 +56,8 @@
       div.style.display = 'none';
       div.style.transformOrigin = '0 0';
       layer.appendChild(div);
-      l = { div, w: 0, h: 0, measured: false, want: null, shown: false };
+      // box: where it shows this frame (overlay pixels) and its rank among overlapping labels.
+      l = { div, w: 0, h: 0, measured: false, want: null, shown: false, box: null };
       labels.set(id, l);
     }
     return l;
@@ -91,6 +97,7 @@
     const covered = currentHudBoxes().some((b) => x0 < b.x1 && x1 > b.x0 && y0 < b.y1 && y1 > b.y0);
     const visible = l.shown && !covered && o > 0.02;
     l.div.style.display = visible ? '' : 'none';
+    l.box = null;
     if (!visible) return;
     // Over the player it is only a ghost, so the player stays in view.
     const p = playerBox;
@@ -98,6 +105,37 @@
     l.div.style.opacity = opacity >= 0.99 ? '' : opacity.toFixed(2);
     l.div.style.transform =
       'translate(' + x0.toFixed(1) + 'px,' + y0.toFixed(1) + 'px) scale(' + s.toFixed(3) + ')';
+    l.box = { x0, y0, x1, y1, rank: opacity * 10 + s };
+    declutterSoon();
+  }
+
+  // Labels never lie over each other: where one would cover more than CROWDED of another (a
+  // pad's name and price just touch and both stay), the more opaque one (then the nearer, drawn
+  // larger) shows and the other waits. Once per batch of placements, before the page is drawn.
+  const CROWDED = 0.3;
+  // How much of the smaller of two boxes the other covers, 0 to 1.
+  function overlapShare(a, b) {
+    const w = Math.min(a.x1, b.x1) - Math.max(a.x0, b.x0), h = Math.min(a.y1, b.y1) - Math.max(a.y0, b.y0);
+    if (w <= 0 || h <= 0) return 0;
+    const smaller = Math.min((a.x1 - a.x0) * (a.y1 - a.y0), (b.x1 - b.x0) * (b.y1 - b.y0));
+    return smaller > 0 ? (w * h) / smaller : 0;
+  }
+  let declutterDue = false;
+  function declutterSoon() {
+    if (declutterDue) return;
+    declutterDue = true;
+    queueMicrotask(declutter);
+  }
+  function declutter() {
+    declutterDue = false;
+    const kept = [];
+    const placed = [...labels.values()].filter((l) => l.box).sort((a, b) => b.box.rank - a.box.rank);
+    for (const l of placed) {
+      const b = l.box;
+      const crowded = kept.some((k) => overlapShare(b, k) > CROWDED);
+      l.div.style.display = crowded ? 'none' : '';
+      if (!crowded) kept.push(b);
+    }
   }
 
   window.CaperLabels = {
@@ -105,6 +143,14 @@
     player(x0, y0, x1, y1) {
       playerBox = x1 > x0 ? { x0, y0, x1, y1 } : null;
       for (const l of labels.values()) arrangeSoon(l);
+    },
+    // The player's box in CSS pixels from the page's top-left ({x, y, w, h}), or null.
+    playerRect() {
+      if (!playerBox) return null;
+      const origin = hud.getBoundingClientRect();
+      const k = overlayScale(origin);
+      return { x: origin.left + playerBox.x0 * k, y: origin.top + playerBox.y0 * k,
+               w: (playerBox.x1 - playerBox.x0) * k, h: (playerBox.y1 - playerBox.y0) * k };
     },
     place(id, x, y, s, o) {
       const l = label(id);
@@ -115,7 +161,11 @@
       const l = label(id);
       l.shown = !!on;
       if (l.shown) arrangeSoon(l);
-      else l.div.style.display = 'none';
+      else {
+        l.div.style.display = 'none';
+        l.box = null;
+        declutterSoon();
+      }
     },
     // html is built by the game with every character of the text escaped.
     text(id, html, size, color) {
@@ -130,6 +180,7 @@
       const l = labels.get(id);
       if (l) l.div.remove();
       labels.delete(id);
+      declutterSoon();
     },
     clear() {
       for (const l of labels.values()) l.div.remove();

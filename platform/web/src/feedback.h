@@ -64,7 +64,7 @@ class FeedbackWatch {
  public:
   static constexpr long long kMoneyPickup = 100;
   struct Hints {
-    bool walk = false;         // the player has not walked yet and no finger steers
+    bool walk = false;         // the player has not walked yet and the camera follows the player
     bool prank = false;        // the prank panel is open and no prank was played yet
     engine::Rect prankPanel{}; // canvas pixels, origin bottom-left
     bool walked = false;       // done for good
@@ -117,7 +117,10 @@ class FeedbackWatch {
 
   Hints hints(engine::World& world) {
     Hints h;
-    h.walk = !walked_;
+    // The walk hint waits while the camera is away from the player (the overview): a drag
+    // there would move the player out of sight.
+    engine::Component* camera = first(world, "CameraControllers", &camera_);
+    h.walk = !walked_ && (!camera || number(camera, "isActive") != 0);
     h.walked = walked_;
     h.pranked = pranked_;
     if (!panel_.alive()) panel_ = world.findByName("OptionPanel");
@@ -181,7 +184,7 @@ class FeedbackWatch {
   }
 
   State last_;
-  engine::ObjectRef player_, joystick_, panel_;
+  engine::ObjectRef player_, joystick_, panel_, camera_;
   bool primed_ = false;
   bool walked_ = false;
   bool pranked_ = false;

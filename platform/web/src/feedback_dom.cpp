@@ -16,11 +16,16 @@ void FeedbackDom::present(const std::vector<Cue>& cues, const FeedbackWatch::Hin
                           float screenHeight) {
   for (Cue c : cues) js_feedback_cue(cueName(c));
   bool moved = hints.prankPanel.min != panel_.min || hints.prankPanel.max != panel_.max;
-  if (!fresh_ && hints.walk == walk_ && hints.prank == prank_ && !moved) return;
-  // walked and pranked only ever turn true, and each turn changes walk or prank with them.
+  // walked and pranked only ever turn true; walking while the walk hint waits (in the overview)
+  // changes walked alone.
+  if (!fresh_ && hints.walk == walk_ && hints.prank == prank_ && hints.walked == walked_ && hints.pranked == pranked_ &&
+      !moved)
+    return;
   fresh_ = false;
   walk_ = hints.walk;
   prank_ = hints.prank;
+  walked_ = hints.walked;
+  pranked_ = hints.pranked;
   panel_ = hints.prankPanel;
   // The panel's box in CSS pixels from the page's top-left.
   const engine::Rect& r = hints.prankPanel;

@@ -14,7 +14,7 @@ class FeedbackDom {
   void present(const std::vector<Cue>& cues, const FeedbackWatch::Hints& hints, float cssPerUnit, float screenHeight);
 
  private:
-  bool walk_ = false, prank_ = false;
+  bool walk_ = false, prank_ = false, walked_ = false, pranked_ = false;
   engine::Rect panel_{};
   bool fresh_ = true;
 };

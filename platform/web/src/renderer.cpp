@@ -48,8 +48,10 @@ void main() {
   float diffuse = max(dot(n, u_light), 0.0);
   float sky = 0.5 + 0.5 * n.y;
   vec3 c = v_col.rgb * (0.32 + 0.26 * sky + 0.62 * diffuse);
-  // Distance per pixel: large triangles (the ground) would smear a per-vertex distance.
-  float d = distance(v_world, u_eye) * u_fogDensity;
+  // Distance per pixel: large triangles (the ground) would smear a per-vertex distance. Only the
+  // distance along the ground counts, so the campus seen from high above (the overview) is not
+  // washed out while the horizon still fades.
+  float d = length((v_world - u_eye).xz) * u_fogDensity;
   float f = 1.0 - exp(-d * d);
   o_color = vec4(mix(c, u_fog, f), v_col.a);
 }

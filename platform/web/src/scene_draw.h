@@ -78,6 +78,10 @@ struct DrawLists {
 constexpr float kSeeThroughAlpha = 0.28f;
 constexpr float kFadeOutRate = 7;
 constexpr float kFadeInRate = 2.5f;
+// A ground mark (the guide arrow) stays whole up to this height above the ground and fades out
+// over the next kMarkFade.
+constexpr float kMarkLift = 0.5f;
+constexpr float kMarkFade = 1.0f;
 // Scenery drawn at least this opaque hides the world labels behind it.
 constexpr float kHidesLabelsAlpha = 0.6f;
 
@@ -316,9 +320,17 @@ class SceneDrawBuilder {
       case engine::Mesh::Plane:
         put(Prim::Plane, model * Mat4::scale({s.x, 1, s.z}), color);
         break;
-      case engine::Mesh::Arrow:
-        put(Prim::Arrow, model * Mat4::scale(s), color);
+      case engine::Mesh::Arrow: {
+        // A guide arrow marks a spot on the ground. Carried off it (riding on a camera that
+        // flies up to the overview) it fades out, and once well clear it is not drawn, so it
+        // never hangs huge in the sky over the campus.
+        float fade = groundMarkFade(model.transformPoint({0, 0, 0}).y - groundY);
+        if (fade <= 0) break;
+        color[3] = d.alpha * fade;
+        auto& into = color[3] < 1 ? out.seeThrough : out.opaque;
+        into[static_cast<std::size_t>(Prim::Arrow)].push_back(makeInstance(model * Mat4::scale(s), color));
         break;
+      }
       case engine::Mesh::Coin: {
         float spin = static_cast<float>(std::fmod(time * 200.0, 360.0));
         float bob = static_cast<float>(std::sin(time * 3.0)) * 0.05f * s.x;
@@ -379,6 +391,10 @@ class SceneDrawBuilder {
         if (lists[k].size() > before[k] && &lists == &out.opaque) playerRanges_.push_back({p, before[k], lists[k].size()});
       }
   }
+
+  // How opaque a ground mark is drawn at `lift` above the ground: whole up to kMarkLift, gone
+  // kMarkFade higher.
+  static float groundMarkFade(float lift) { return std::clamp(1 - (lift - kMarkLift) / kMarkFade, 0.0f, 1.0f); }
 
   // 0 at t = 0, overshooting a little above 1, then settling on 1 from t = 1.
   static float popScale(float t) {
