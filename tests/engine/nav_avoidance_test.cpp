@@ -169,6 +169,21 @@ TEST_F(AgentAvoidance, KeepsClearOfThePlayerAndIsNotPushedWhileTurnedOff) {
   EXPECT_EQ(t->byId("a").position(), held);
 }
 
+TEST_F(AgentAvoidance, AnAgentTurnedByTheGameTurnsOnFromItsNewHeading) {
+  // Walking east it faces +90 degrees; turned to face north between frames, it turns back from
+  // there at its angular speed (120 degrees a second: 2 a frame), not from where it last faced.
+  load({walker("a", {-15, 0, 0}, false)});
+  agent("a").setDestination({15, 0, 0});
+  t->frames(120);
+  engine::GameObject& o = *t->byId("a").get();
+  ASSERT_NEAR(o.rotation().yawDegrees(), 90.0f, 1e-3f);
+  for (float turnedTo : {0.0f, 45.0f}) {
+    o.setEulerAngles({0, turnedTo, 0});
+    t->frames(1);
+    EXPECT_NEAR(o.rotation().yawDegrees(), turnedTo + 2.0f, 1e-3f) << "turned to " << turnedTo;
+  }
+}
+
 TEST_F(AgentAvoidance, PushesStayOnTheWalkableGround) {
   // Pressed against the edge of the walk by the player, the agent is not pushed off it.
   load({walker("a", {0, 0, 4.9f}, true), object("player", {0, 0, 4.5f}, {{"NavKeepClear", {{"radius", 0.5}}}})});

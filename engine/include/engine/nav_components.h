@@ -68,6 +68,16 @@ class NavAgent : public Component {
  private:
   friend class NavigationBridge;
   nav::AgentMover mover_;
+  // The last rotation read and its heading, and the last heading written and its rotation: an
+  // agent walking straight or standing keeps them, so they are not worked out again each frame.
+  // Matched bit for bit, so the rotation written is exactly what working it out would give.
+  float headingOf(Quat rotation);
+  Quat rotationFor(float heading);
+  bool headingKnown_ = false, rotationKnown_ = false;
+  Quat headingFrom_;
+  float headingRead_ = 0.0f;
+  float headingTo_ = 0.0f;
+  Quat rotationTo_;
   bool hadDestination_ = false;
   Vec3 lastDestination_{};
 };

@@ -1,6 +1,8 @@
 #include "engine/nav_components.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/physics_components.h"
 #include "engine/world.h"
@@ -94,6 +96,37 @@ bool NavAgent::setDestination(Vec3 target) {
   hadDestination_ = true;
   lastDestination_ = target;
   return mover_.setDestination(world().navigation().grid(), object().position(), target);
+}
+
+namespace {
+// Bit for bit (+0 and -0 differ), as the cached results depend on every bit.
+std::uint32_t bitsOf(float v) {
+  std::uint32_t out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
+bool sameBits(Quat a, Quat b) {
+  return bitsOf(a.w) == bitsOf(b.w) && bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) &&
+         bitsOf(a.z) == bitsOf(b.z);
+}
+}  // namespace
+
+float NavAgent::headingOf(Quat rotation) {
+  if (!headingKnown_ || !sameBits(rotation, headingFrom_)) {
+    headingKnown_ = true;
+    headingFrom_ = rotation;
+    headingRead_ = rotation.yawDegrees();
+  }
+  return headingRead_;
+}
+
+Quat NavAgent::rotationFor(float heading) {
+  if (!rotationKnown_ || bitsOf(heading) != bitsOf(headingTo_)) {
+    rotationKnown_ = true;
+    headingTo_ = heading;
+    rotationTo_ = Quat::euler(Vec3{0, heading, 0});
+  }
+  return rotationTo_;
 }
 
 NavigationBridge::NavigationBridge(World& world) : world_(world), grid_(std::make_unique<nav::NavGrid>()) {}
@@ -195,11 +228,11 @@ void NavigationBridge::moveAgents(float dt) {
     if (!a->isActiveAndEnabled() || !a->mover_.hasPath()) continue;
     GameObject& o = a->object();
     Vec3 pos = o.position();
-    float heading = o.rotation().yawDegrees();
+    float heading = a->headingOf(o.rotation());
     nav::AgentSettings s{a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance};
     a->mover_.advance(g, dt, s, pos, heading);
     o.setPosition(pos);
-    o.setEulerAngles({0, heading, 0});
+    o.setRotation(a->rotationFor(heading));
   }
   keepAgentsApart(g);
 }

@@ -99,14 +99,21 @@ std::vector<Vec3> AgentMover::corners() const {
 
 void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& settings, Vec3& pos,
                          float& headingDegrees) {
-  const char* where = "AgentMover::advance";
-  detail::requireNonNegative(where, "dt", dt);
-  detail::requireNonNegative(where, "speed", settings.speed);
-  detail::requireNonNegative(where, "acceleration", settings.acceleration);
-  detail::requireNonNegative(where, "angularSpeed", settings.angularSpeed);
-  detail::requireNonNegative(where, "stoppingDistance", settings.stoppingDistance);
-  detail::requireFinite(where, "position", pos);
-  detail::requireFinite(where, "heading", headingDegrees);
+  // This runs for every agent every frame: one cheap test, and the named checks (which build
+  // the message) only when something is wrong.
+  auto nonNegative = [](float v) { return v >= 0.0f && std::isfinite(v); };
+  if (!nonNegative(dt) || !nonNegative(settings.speed) || !nonNegative(settings.acceleration) ||
+      !nonNegative(settings.angularSpeed) || !nonNegative(settings.stoppingDistance) || !std::isfinite(pos.x) ||
+      !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(headingDegrees)) {
+    const char* where = "AgentMover::advance";
+    detail::requireNonNegative(where, "dt", dt);
+    detail::requireNonNegative(where, "speed", settings.speed);
+    detail::requireNonNegative(where, "acceleration", settings.acceleration);
+    detail::requireNonNegative(where, "angularSpeed", settings.angularSpeed);
+    detail::requireNonNegative(where, "stoppingDistance", settings.stoppingDistance);
+    detail::requireFinite(where, "position", pos);
+    detail::requireFinite(where, "heading", headingDegrees);
+  }
   if (!hasPath_) {
     stop();
     lastPos_ = pos;
