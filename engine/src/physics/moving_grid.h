@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "physics/shapes.h"
+#include "physics/grid_cells.h"
 
 namespace engine::physics::detail {
 
@@ -16,7 +16,7 @@ class MovingGrid {
   // Items covering more than maxCellsPerItem cells are kept aside and checked against every
   // query, so a huge collider does not flood the cells.
   MovingGrid(float cellSize, std::int64_t maxCellsPerItem)
-      : invCell_(1.0f / cellSize), maxCellsPerItem_(maxCellsPerItem) {}
+      : mapper_(cellSize), maxCellsPerItem_(maxCellsPerItem) {}
 
   // Puts item (a small whole number, such as a slot) in with box, or moves it there.
   void put(std::uint32_t item, const Aabb& box) {
@@ -24,7 +24,7 @@ class MovingGrid {
     if (item >= placed_.size()) placed_.resize(item + 1);
     Placed& p = placed_[item];
     p.box = box;
-    p.range = rangeOf(box);
+    p.range = mapper_.rangeOf(box);
     p.present = true;
     p.large = p.range.cells() > maxCellsPerItem_;
     if (p.large) {
@@ -71,13 +71,13 @@ class MovingGrid {
   template <class Visit>
   void queryOnce(const Aabb& box, Visit visit) const {
     for (std::uint32_t item : large_)
-      if (overlaps(placed_[item].box, box)) visit(item);
-    const Range r = rangeOf(box);
+      if (boxesOverlap(placed_[item].box, box)) visit(item);
+    const Range r = mapper_.rangeOf(box);
     if (r.cells() > static_cast<std::int64_t>(cells_.size())) {
       // A box wider than the filled cells: every item is looked at once.
       for (std::uint32_t item = 0; item < placed_.size(); ++item) {
         const Placed& p = placed_[item];
-        if (p.present && !p.large && overlaps(p.box, box)) visit(item);
+        if (p.present && !p.large && boxesOverlap(p.box, box)) visit(item);
       }
       return;
     }
@@ -88,7 +88,7 @@ class MovingGrid {
         const Placed& p = placed_[item];
         const int lowX = p.range.x0 > r.x0 ? p.range.x0 : r.x0;
         const int lowZ = p.range.z0 > r.z0 ? p.range.z0 : r.z0;
-        if (lowX == x && lowZ == z && overlaps(p.box, box)) visit(item);
+        if (lowX == x && lowZ == z && boxesOverlap(p.box, box)) visit(item);
       }
     });
   }
@@ -96,17 +96,7 @@ class MovingGrid {
   std::size_t size() const { return count_; }
 
  private:
-  struct Range {
-    int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
-    std::int64_t cells() const {
-      return (static_cast<std::int64_t>(x1) - x0 + 1) * (static_cast<std::int64_t>(z1) - z0 + 1);
-    }
-    template <class F>
-    void forEach(F f) const {
-      for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z) f(x, z);
-    }
-  };
+  using Range = CellRange;
   struct Placed {
     Aabb box;
     Range range;
@@ -114,24 +104,11 @@ class MovingGrid {
     bool large = false;
   };
 
-  static bool overlaps(const Aabb& a, const Aabb& b) {
-    return (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) & (b.min.z <= a.max.z) &
-           (a.min.y <= b.max.y) & (b.min.y <= a.max.y);
-  }
-  int cellOf(float v) const {
-    // Clamped so that far-off or infinite coordinates still give a valid cell.
-    float c = v * invCell_;
-    if (!(c > -1.0e8f)) c = -1.0e8f;  // also catches NaN
-    if (c > 1.0e8f) c = 1.0e8f;
-    int i = static_cast<int>(c);
-    return i - (c < static_cast<float>(i) ? 1 : 0);  // floor
-  }
-  Range rangeOf(const Aabb& b) const { return {cellOf(b.min.x), cellOf(b.max.x), cellOf(b.min.z), cellOf(b.max.z)}; }
   static std::uint64_t key(int x, int z) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
   }
 
-  float invCell_;
+  CellMapper mapper_;
   std::int64_t maxCellsPerItem_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> large_;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "physics/shapes.h"
+#include "physics/grid_cells.h"
 
 namespace engine::physics::detail {
 
@@ -14,7 +14,7 @@ class SpatialGrid {
   // Items covering more than maxCellsPerItem cells are kept aside and checked against
   // everything, so a huge collider does not flood the table.
   SpatialGrid(float cellSize, std::int64_t maxCellsPerItem)
-      : invCell_(1.0f / cellSize), maxCellsPerItem_(maxCellsPerItem) {}
+      : mapper_(cellSize), maxCellsPerItem_(maxCellsPerItem) {}
 
   // Replaces the contents with items (opaque ids), each with the box boundsOf(item).
   template <class BoundsFn>
@@ -25,7 +25,7 @@ class SpatialGrid {
     std::int64_t total = 0;
     for (std::uint32_t item : items) {
       Entry e{boundsOf(item), item, 0, 0};
-      Range r = rangeOf(e.box);
+      Range r = mapper_.rangeOf(e.box);
       if (r.cells() > maxCellsPerItem_) {
         large_.push_back(e);
       } else {
@@ -65,12 +65,12 @@ class SpatialGrid {
   template <class Visit>
   void query(const Aabb& box, Visit visit) const {
     for (const Entry& e : large_) {
-      if (overlaps(e.box, box)) visit(e.item);
+      if (boxesOverlap(e.box, box)) visit(e.item);
     }
-    Range r = rangeOf(box);
+    Range r = mapper_.rangeOf(box);
     if (r.cells() > static_cast<std::int64_t>(mask_) + 1) {
       for (const Entry& e : small_) {
-        if (overlaps(e.box, box)) visit(e.item);
+        if (boxesOverlap(e.box, box)) visit(e.item);
       }
       return;
     }
@@ -78,7 +78,7 @@ class SpatialGrid {
       std::uint32_t b = bucketOf(x, z);
       for (std::uint32_t k = start_[b]; k < start_[b + 1]; ++k) {
         const Entry& e = entries_[k];
-        if (overlaps(e.box, box)) visit(e.item);
+        if (boxesOverlap(e.box, box)) visit(e.item);
       }
     });
   }
@@ -89,12 +89,12 @@ class SpatialGrid {
   template <class Visit>
   void queryOnce(const Aabb& box, Visit visit) const {
     for (const Entry& e : large_) {
-      if (overlaps(e.box, box)) visit(e.item, e.box);
+      if (boxesOverlap(e.box, box)) visit(e.item, e.box);
     }
-    Range r = rangeOf(box);
+    Range r = mapper_.rangeOf(box);
     if (r.cells() > static_cast<std::int64_t>(mask_) + 1) {
       for (const Entry& e : small_) {
-        if (overlaps(e.box, box)) visit(e.item, e.box);
+        if (boxesOverlap(e.box, box)) visit(e.item, e.box);
       }
       return;
     }
@@ -102,10 +102,10 @@ class SpatialGrid {
       std::uint32_t b = bucketOf(x, z);
       for (std::uint32_t k = start_[b]; k < start_[b + 1]; ++k) {
         const Entry& e = entries_[k];
-        if (!((e.x == x) & (e.z == z)) || !overlaps(e.box, box)) continue;
+        if (!((e.x == x) & (e.z == z)) || !boxesOverlap(e.box, box)) continue;
         float lowX = e.box.min.x > box.min.x ? e.box.min.x : box.min.x;
         float lowZ = e.box.min.z > box.min.z ? e.box.min.z : box.min.z;
-        if (cellOf(lowX) == x && cellOf(lowZ) == z) visit(e.item, e.box);
+        if (mapper_.cellOf(lowX) == x && mapper_.cellOf(lowZ) == z) visit(e.item, e.box);
       }
     });
   }
@@ -131,20 +131,20 @@ class SpatialGrid {
         for (std::uint32_t j = i + 1; j < end; ++j) {
           const Entry& q = entries_[j];
           // Same cell (buckets also hold other cells), different items, overlapping.
-          if (!((p.x == q.x) & (p.z == q.z) & (p.item != q.item) & overlaps(p.box, q.box))) continue;
+          if (!((p.x == q.x) & (p.z == q.z) & (p.item != q.item) & boxesOverlap(p.box, q.box))) continue;
           float lowX = p.box.min.x > q.box.min.x ? p.box.min.x : q.box.min.x;
           float lowZ = p.box.min.z > q.box.min.z ? p.box.min.z : q.box.min.z;
-          if (cellOf(lowX) == p.x && cellOf(lowZ) == p.z) visit(p.item, q.item);
+          if (mapper_.cellOf(lowX) == p.x && mapper_.cellOf(lowZ) == p.z) visit(p.item, q.item);
         }
       }
     }
     for (std::size_t i = 0; i < large_.size(); ++i) {
       const Entry& p = large_[i];
       for (const Entry& q : small_) {
-        if (overlaps(p.box, q.box)) visit(p.item, q.item);
+        if (boxesOverlap(p.box, q.box)) visit(p.item, q.item);
       }
       for (std::size_t j = i + 1; j < large_.size(); ++j) {
-        if (overlaps(p.box, large_[j].box)) visit(p.item, large_[j].item);
+        if (boxesOverlap(p.box, large_[j].box)) visit(p.item, large_[j].item);
       }
     }
   }
@@ -157,35 +157,8 @@ class SpatialGrid {
     std::uint32_t item;
     int x, z;
   };
-  struct Range {
-    int x0, x1, z0, z1;
-    std::int64_t cells() const {
-      return (static_cast<std::int64_t>(x1) - x0 + 1) * (static_cast<std::int64_t>(z1) - z0 + 1);
-    }
-    template <class F>
-    void forEach(F f) const {
-      for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z) f(x, z);
-    }
-  };
+  using Range = CellRange;
 
-  // Without short-circuits: the comparisons are unpredictable, so branching on each
-  // costs more than doing all six.
-  static bool overlaps(const Aabb& a, const Aabb& b) {
-    return (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) & (b.min.z <= a.max.z) &
-           (a.min.y <= b.max.y) & (b.min.y <= a.max.y);
-  }
-  int cellOf(float v) const {
-    // Clamped so that far-off or infinite coordinates still give a valid cell.
-    float c = v * invCell_;
-    if (!(c > -1.0e8f)) c = -1.0e8f;  // also catches NaN
-    if (c > 1.0e8f) c = 1.0e8f;
-    int i = static_cast<int>(c);
-    return i - (c < static_cast<float>(i) ? 1 : 0);  // floor
-  }
-  Range rangeOf(const Aabb& b) const {
-    return {cellOf(b.min.x), cellOf(b.max.x), cellOf(b.min.z), cellOf(b.max.z)};
-  }
   std::uint32_t bucketOf(int x, int z) const {
     // Mixed well enough that neighbouring cells rarely share a bucket.
     std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u + static_cast<std::uint32_t>(z);
@@ -197,7 +170,7 @@ class SpatialGrid {
     return h & mask_;
   }
 
-  float invCell_;
+  CellMapper mapper_;
   std::int64_t maxCellsPerItem_;
   std::uint32_t mask_ = 0;
   std::vector<std::uint32_t> start_ = std::vector<std::uint32_t>(mask_ + 2, 0);  // bucket b holds
