@@ -15,8 +15,8 @@ namespace {
 
 using web::Cue;
 
-std::string readCampus() {
-  std::ifstream in(std::string(CAPER_SOURCE_DIR) + "/scenes/campus.json", std::ios::binary);
+std::string readScene(const std::string& file) {
+  std::ifstream in(std::string(CAPER_SOURCE_DIR) + "/scenes/" + file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -24,7 +24,7 @@ std::string readCampus() {
 
 TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
   testing_support::TestWorld t;
-  ASSERT_EQ(t.load(readCampus(), "campus.json"), std::vector<std::string>{});
+  ASSERT_EQ(t.load(readScene("campus.json"), "campus.json"), std::vector<std::string>{});
   web::FeedbackWatch watch;
   std::vector<engine::ObjectRef> shaken;
   auto frame = [&] {
@@ -91,6 +91,17 @@ TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
   EXPECT_EQ(frame(), std::vector<Cue>{Cue::Prank});
   EXPECT_FALSE(watch.hints(t.world).prank);
   EXPECT_TRUE(watch.hints(t.world).pranked);
+}
+
+TEST(WebFeedbackTest, TheLoadingScreenHasNoWalkHint) {
+  testing_support::TestWorld t;
+  ASSERT_EQ(t.load(readScene("loading.json"), "loading.json"), std::vector<std::string>{});
+  web::FeedbackWatch watch;
+  std::vector<engine::ObjectRef> shaken;
+  t.frames(1);
+  watch.afterFrame(t.world, shaken);
+  EXPECT_FALSE(watch.hints(t.world).walk);
+  EXPECT_FALSE(watch.hints(t.world).prank);
 }
 
 }  // namespace

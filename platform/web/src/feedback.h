@@ -117,10 +117,11 @@ class FeedbackWatch {
 
   Hints hints(engine::World& world) {
     Hints h;
-    // The walk hint waits while the camera is away from the player (the overview): a drag
-    // there would move the player out of sight.
+    // The walk hint shows only where there is a joystick to drag (not on the loading screen),
+    // and waits while the camera is away from the player (the overview): a drag there would
+    // move the player out of sight.
     engine::Component* camera = first(world, "CameraControllers", &camera_);
-    h.walk = !walked_ && (!camera || number(camera, "isActive") != 0);
+    h.walk = !walked_ && first(world, "Joystick", &joystick_) && (!camera || number(camera, "isActive") != 0);
     h.walked = walked_;
     h.pranked = pranked_;
     if (!panel_.alive()) panel_ = world.findByName("OptionPanel");
