@@ -45,6 +45,19 @@ float gap(const Item& a, const Item& b) {
   return (a.center - b.center).magnitude() - a.radius - b.radius;
 }
 
+// The pairs a step reported as begun, staying and ended.
+struct ReportedPairs {
+  PairSet began, stayed, ended;
+};
+ReportedPairs reportedPairs(const std::vector<ContactEvent>& events) {
+  ReportedPairs r;
+  for (const ContactEvent& e : events) {
+    PairSet& s = e.kind == ContactKind::TriggerBegin ? r.began : (e.kind == ContactKind::TriggerStay ? r.stayed : r.ended);
+    s.insert({e.a, e.b});
+  }
+  return r;
+}
+
 PairSet bruteForce(const std::vector<Item>& items) {
   PairSet out;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -100,11 +113,7 @@ TEST(PhysicsBroadphase, TriggerReportsMatchBruteForce) {
     }
     std::vector<ContactEvent> ev;
     w.step(0.02f, ev);
-    PairSet began, stayed, ended;
-    for (const ContactEvent& e : ev) {
-      PairSet& s = e.kind == ContactKind::TriggerBegin ? began : (e.kind == ContactKind::TriggerStay ? stayed : ended);
-      s.insert({e.a, e.b});
-    }
+    auto [began, stayed, ended] = reportedPairs(ev);
     PairSet now = bruteForce(items);
     ASSERT_GT(now.size(), 50u);
     PairSet wantBegan, wantStayed, wantEnded;
@@ -203,11 +212,7 @@ TEST(PhysicsBroadphase, ReportsMatchBruteForceWhileProxiesChange) {
     }
     std::vector<ContactEvent> ev;
     w.step(0.02f, ev);
-    PairSet began, stayed, ended;
-    for (const ContactEvent& e : ev) {
-      PairSet& s = e.kind == ContactKind::TriggerBegin ? began : (e.kind == ContactKind::TriggerStay ? stayed : ended);
-      s.insert({e.a, e.b});
-    }
+    auto [began, stayed, ended] = reportedPairs(ev);
     std::vector<Item> on;
     for (const Live& l : items)
       if (l.on) on.push_back(l.item);
