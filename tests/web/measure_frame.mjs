@@ -7,7 +7,9 @@
 // Each run loads the page afresh: once with an empty store (the first zones) and once with every
 // zone bought (the whole campus in view), lets it settle for 3 s, then samples the average every
 // 250 ms for S seconds (default 8). Prints, per store, the median over all samples with the lowest
-// and highest run medians beside it, and the frame rate.
+// and highest run medians beside it, the frame rate, and the medians of the frame's parts (the
+// game, the recorder, the 3D view's lists and drawing, the world labels, the heads-up overlay,
+// the feedback; state().cpuParts).
 import { launchBrowser, phoneContext, sleep, state, waitForCampus } from './harness.mjs';
 
 const argv = process.argv.slice(2);
@@ -41,6 +43,7 @@ try {
     const all = [];
     const runMedians = [];
     const fps = [];
+    const parts = {};
     for (let run = 0; run < opts.runs; run++) {
       const context = await phoneContext(browser);
       await context.addInitScript((last) => {
@@ -57,6 +60,7 @@ try {
         if (s) {
           samples.push(s.cpuMs);
           fps.push(s.fps);
+          for (const [name, ms] of Object.entries(s.cpuParts || {})) (parts[name] ||= []).push(ms);
         }
       }
       all.push(...samples);
@@ -66,6 +70,8 @@ try {
     console.log(`${store.name}: ${median(all).toFixed(2)} ms per frame (run medians ` +
                 `${Math.min(...runMedians).toFixed(2)} to ${Math.max(...runMedians).toFixed(2)}, ` +
                 `${opts.runs} runs), ${median(fps).toFixed(1)} frames per second`);
+    const spans = Object.entries(parts).map(([name, ms]) => `${name} ${median(ms).toFixed(2)}`);
+    if (spans.length) console.log(`  of which (medians, ms): ${spans.join(', ')}`);
   }
 } finally {
   await browser.close();

@@ -71,6 +71,52 @@ TEST(WebDrawTest, ObjectsBecomeInstancesOfTheirMeshWhereTheyStand) {
   EXPECT_TRUE(lists.shadows.empty());
 }
 
+// The builder keeps what it worked out for objects that stand still; every change since the last
+// frame still shows in the next: a move, a new size or colour, a Look added later, and a new
+// object in a destroyed one's slot.
+TEST(WebDrawTest, ANewFrameShowsEverythingThatChangedSinceTheLast) {
+  TestWorld t;
+  ASSERT_EQ(t.load(R"({ "objects": [
+    { "id": "crate", "position": [1, 0, 0], "components": { "Look": { "mesh": "box", "color": "#ff0000" } } },
+    { "id": "bare", "position": [0, 0, 7] }
+  ] })"), std::vector<std::string>{});
+  t.frames(1);
+  web::SceneDrawBuilder builder;
+  web::DrawLists lists;
+  builder.build(t.world, 1.0f / 60, 0, 0, lists);
+  ASSERT_EQ(count(lists, Prim::Box), 1u);
+
+  engine::ObjectRef crate = t.byId("crate");
+  engine::Look& look = *crate.getComponent<engine::Look>();
+  crate.setPosition({4, 0, 0});
+  look.size = {2, 1, 1};
+  look.color = engine::Color{0, 0, 255};
+  builder.build(t.world, 1.0f / 60, 0, 0, lists);
+  const web::Instance& moved = lists.opaque[static_cast<std::size_t>(Prim::Box)].at(0);
+  EXPECT_FLOAT_EQ(origin(moved).x, 4);
+  EXPECT_FLOAT_EQ(moved.rows[0], 2);
+  EXPECT_FLOAT_EQ(moved.color[0], 0);
+  EXPECT_FLOAT_EQ(moved.color[2], 1);
+
+  // A Look added to an object already seen draws from the next frame.
+  engine::Look& added = t.byId("bare").get()->addComponent<engine::Look>();
+  added.mesh = engine::Mesh::Sphere;
+  builder.build(t.world, 1.0f / 60, 0, 0, lists);
+  ASSERT_EQ(count(lists, Prim::Sphere), 1u);
+  EXPECT_FLOAT_EQ(origin(lists.opaque[static_cast<std::size_t>(Prim::Sphere)][0]).z, 7);
+
+  // A new object in the crate's slot is drawn as itself.
+  crate.destroy();
+  t.frames(1);
+  engine::ObjectRef fresh = t.world.createObject("fresh");
+  fresh.get()->setPosition({-3, 0, 0});
+  fresh.get()->addComponent<engine::Look>().mesh = engine::Mesh::Cylinder;
+  builder.build(t.world, 1.0f / 60, 0, 0, lists);
+  EXPECT_EQ(count(lists, Prim::Box), 0u);
+  ASSERT_EQ(count(lists, Prim::Cylinder), 1u);
+  EXPECT_FLOAT_EQ(origin(lists.opaque[static_cast<std::size_t>(Prim::Cylinder)][0]).x, -3);
+}
+
 // The guide arrow rides on the follow camera: on the ground it is drawn whole; carried up with
 // the camera (into the overview) it fades, then is not drawn at all.
 TEST(WebDrawTest, TheGuideArrowShowsOnlyNearTheGround) {

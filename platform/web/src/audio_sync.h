@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "component_memo.h"
 #include "engine/audio_source.h"
 #include "engine/handle.h"
 #include "engine/world.h"
@@ -27,11 +28,13 @@ class AudioSync {
     bool playing = false;
     bool seen = false;
   };
+  void syncSource(engine::AudioSource& s);
   static std::uint64_t keyOf(engine::AudioSource& s) {
     engine::ObjectRef r = s.objectRef();
     return (static_cast<std::uint64_t>(r.index()) << 40) ^ (static_cast<std::uint64_t>(r.generation()) << 8) ^ s.slot();
   }
   std::unordered_map<std::uint64_t, Voice> voices_;
+  ComponentListMemo<engine::AudioSource> sources_;  // each object's sources, looked up once
   int nextId_ = 1;
 };
 

@@ -18,6 +18,7 @@
 #include "audio_sync.h"
 #include "feedback_dom.h"
 #include "frame_clock.h"
+#include "frame_spans.h"
 #include "session_recorder.h"
 #include "step_tally.h"
 #include "engine/camera.h"
@@ -120,6 +121,8 @@ std::optional<std::string> readScene(const std::string& name, std::string& error
   return std::nullopt;
 }
 
+using web::FramePart;
+
 class App {
  public:
   App()
@@ -163,11 +166,14 @@ class App {
     last_ = now;
     try {
       engine::World& world = host_->world();
+      double t = emscripten_get_now();
       touches_.flush(world);
       host_->frame(static_cast<float>(dt));
+      t = lap(FramePart::Game, t);
       recorder_.frame(static_cast<float>(dt), host_->world());
+      t = lap(FramePart::Recorder, t);
       reportSceneErrors();
-      present(host_->world(), static_cast<float>(dt), now);
+      present(host_->world(), static_cast<float>(dt), now, t);
     } catch (const std::exception& e) {
       fail(std::string("The game stopped: ") + e.what());
       return;
@@ -176,6 +182,7 @@ class App {
     log_.clear();
     events_.clear();
     ++frames_;
+    spans_.endFrame();
     double spent = emscripten_get_now() / 1000 - now;
     cpuMs_ = frames_ == 1 ? spent * 1000 : cpuMs_ * 0.95 + spent * 1000 * 0.05;
     ++fpsFrames_;
@@ -195,6 +202,12 @@ class App {
     j["clock"] = std::round(host_->clock() * 1000) / 1000;
     j["fps"] = std::round(fps_ * 10) / 10;
     j["cpuMs"] = std::round(cpuMs_ * 100) / 100;
+    nlohmann::json parts = nlohmann::json::object();
+    for (std::size_t i = 0; i < web::kFramePartCount; ++i) {
+      auto part = static_cast<FramePart>(i);
+      parts[web::framePartName(part)] = std::round(spans_.average(part) * 1000) / 1000;
+    }
+    j["cpuParts"] = parts;
     j["player"] = nullptr;
     if (host_->hasWorld()) {
       auto players = host_->world().findWithTag("Player");
@@ -309,6 +322,7 @@ class App {
 
   void sceneLoaded(engine::World& world) {
     hud_.clear();
+    drawBuilder_.forgetScene();
     feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
@@ -425,7 +439,15 @@ class App {
                                    });
   }
 
-  void present(engine::World& world, float dt, double now) {
+  // Adds the time since `from` (page milliseconds) to a part of the frame; returns now.
+  double lap(FramePart part, double from) {
+    double t = emscripten_get_now();
+    spans_.add(part, t - from);
+    return t;
+  }
+
+  // t: the page clock (milliseconds) when presenting starts, for the frame's spans.
+  void present(engine::World& world, float dt, double now, double t) {
     engine::Vec2 screen = world.ui().screenSize();
     web::ViewSetup view;
     engine::Camera* cam = engine::Camera::current(world);
@@ -454,11 +476,13 @@ class App {
     // A view with nothing in it but the sky, as last drawn (the loading screen under its
     // backdrop), stays on the canvas as it is: drawing it again each frame costs a phone's GPU
     // (and a software renderer) a full screen of work for no change.
+    t = lap(FramePart::Scene, t);
     const bool skyOnly = lists_.count() == 0;
     const bool sameSky = skyOnly && drawnSkyOnly_ && hasView_ == (cam != nullptr) &&
                          (!cam || std::memcmp(&view, &view_, sizeof view) == 0);
     if (!sameSky) renderer_.draw(lists_, cam ? &view : nullptr);
     drawnSkyOnly_ = skyOnly;
+    t = lap(FramePart::Draw, t);
 
     labels_.clear();
     for (engine::GameObject* o : labelled_)
@@ -480,21 +504,27 @@ class App {
         if (auto p = web::projectToScreen(view.view, view.proj, players.front().position() + engine::Vec3{0, 0.9f, 0}, screen))
           playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
     }
+    t = lap(FramePart::Labels, t);
     std::vector<web::HudElement> hud = web::collectHud(world);
+    t = lap(FramePart::Overlay, t);
     // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
     std::vector<engine::ObjectRef> shaken;
     std::vector<web::Cue> cues = feedback_.afterFrame(world, shaken);
     for (web::HudElement& e : hud)
       if (engine::UiRect* r = e.object.getComponent<engine::UiRect>(); r && r->raycastTarget)
         e.poor = !feedback_.affordable(*e.object.get());
+    t = lap(FramePart::Feedback, t);
     hud_.sync(hud, labels_);
     for (engine::ObjectRef o : shaken) hud_.shake(o);
+    t = lap(FramePart::Overlay, t);
     feedbackDom_.present(cues, feedback_.hints(world), static_cast<float>(cssW_) / screen.x, screen.y);
     audio_.sync(world);
+    lap(FramePart::Feedback, t);
   }
 
   std::uint64_t seed_;
   web::FrameClock clock_;
+  web::FrameSpans spans_;
   web::SessionRecorder recorder_;
   web::WebSettingsStore store_;
   engine::EventRecorder events_;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "character_model.h"
+#include "component_memo.h"
 #include "draw_types.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
@@ -109,14 +110,14 @@ class SceneDrawBuilder {
     for (engine::ObjectRef ref : world.objects()) {
       engine::GameObject* o = ref.get();
       if (!o) continue;
-      if (labelled && (o->getComponent<engine::TextLabel>() || o->getComponent<engine::RichTextLabel>()))
-        labelled->push_back(o);
+      const auto& [look, text, rich, body, animator] = kinds_.of(*o);
+      if (labelled && (text || rich)) labelled->push_back(o);
       if (!o->activeInHierarchy()) continue;
-      const engine::Look* look = o->getComponent<engine::Look>();
       if (!look || !look->isActiveAndEnabled()) continue;
       if (!player && o->tag() == "Player") player = o;
-      drawn_.push_back(describe(*o, *look));
+      drawn_.push_back(describe(*o, *look, body, animator));
     }
+    for (Drawn& d : drawn_) d.placed = &placed_[d.ref.index()];
     if (player) playerSight_ = sightOf(*player);
     markPlayerParts(player);
     if (eye) fadeWhatHidesThePlayer(*eye, dt);
@@ -130,11 +131,17 @@ class SceneDrawBuilder {
 
   std::size_t characterCount() const { return motions_.size(); }
 
+  // A new scene: what was known of the last one's objects (by slot) no longer holds.
+  void forgetScene() {
+    kinds_.forget();
+    placed_.clear();
+  }
+
   // Whether the scenery drawn this frame (not characters, not moving bodies, not what is drawn
   // see-through, not what the player carries) stands on the straight line from `from` to `to`.
   bool sceneryBlocks(engine::Vec3 from, engine::Vec3 to) const {
     for (const Drawn& d : drawn_)
-      if (d.scenery && !d.player && d.alpha >= kHidesLabelsAlpha && d.sight.blocks(from, to)) return true;
+      if (d.scenery && !d.player && d.alpha >= kHidesLabelsAlpha && d.placed->sight.blocks(from, to)) return true;
     return false;
   }
 
@@ -157,14 +164,29 @@ class SceneDrawBuilder {
   }
 
  private:
-  // One object drawn this frame, with the box that stands for it in sight tests.
-  struct Drawn {
-    engine::GameObject* object = nullptr;  // valid during build() only
-    const engine::Look* look = nullptr;    // valid during build() only
-    engine::ObjectRef ref;
+  // An object's placement as last worked out, with what it was worked out from (its pose and
+  // the Look's mesh, offset and size), by slot: the campus mostly stands still.
+  struct Placed {
+    engine::Mesh mesh = engine::Mesh::Box;
+    engine::Vec3 position{}, scale{}, offset{}, size{};
+    engine::Quat rotation{};
+    bool known = false;
     Mat4 model;
     SightBox sight;
     bool hasSight = false;  // flat or tiny things (planes, coins, arrows, glyphs) never hide anything
+    // The meshes of a shape that does not move by itself (box, sphere, cylinder, capsule, plane),
+    // placed; their colour is filled in as they are drawn.
+    std::array<Instance, 3> fixed{};
+    std::array<Prim, 3> fixedPrims{};
+    int fixedCount = 0;
+  };
+  // One object drawn this frame, with its placement and the box that stands for it in sight tests.
+  struct Drawn {
+    engine::GameObject* object = nullptr;      // valid during build() only
+    const engine::Look* look = nullptr;        // valid during build() only
+    const engine::Animator* animator = nullptr;  // valid during build() only
+    engine::ObjectRef ref;
+    const Placed* placed = nullptr;  // valid from the end of the object walk to the end of build()
     bool scenery = false;   // stands still: no animator, no body
     bool player = false;    // the player or something hanging under it
     float alpha = 1;
@@ -191,15 +213,66 @@ class SceneDrawBuilder {
     for (auto it = map.begin(); it != map.end();) it = it->second.seenFrame == frame_ ? std::next(it) : map.erase(it);
   }
 
-  Drawn describe(engine::GameObject& o, const engine::Look& look) const {
+  Drawn describe(engine::GameObject& o, const engine::Look& look, const engine::Rigidbody* body,
+                 const engine::Animator* animator) {
     using engine::Mesh;
     Drawn d;
     d.object = &o;
     d.look = &look;
     d.ref = o.ref();
-    d.model = Mat4::trs(o.position(), o.rotation(), o.lossyScale()) * Mat4::translation(look.offset);
-    engine::Vec3 s = look.size;
-    switch (look.mesh) {
+    d.animator = animator;
+    if (d.ref.index() >= placed_.size()) placed_.resize(d.ref.index() + 1);
+    Placed& was = placed_[d.ref.index()];
+    const engine::Vec3 position = o.position(), scale = o.lossyScale();
+    const engine::Quat rotation = o.rotation();
+    if (!was.known || was.mesh != look.mesh || !same(was.position, position) || !same(was.scale, scale) ||
+        !same(was.offset, look.offset) || !same(was.size, look.size) || was.rotation.w != rotation.w ||
+        was.rotation.x != rotation.x || was.rotation.y != rotation.y || was.rotation.z != rotation.z) {
+      was.known = true;
+      was.mesh = look.mesh;
+      was.position = position;
+      was.rotation = rotation;
+      was.scale = scale;
+      was.offset = look.offset;
+      was.size = look.size;
+      place(was);
+    }
+    d.scenery = was.hasSight && look.mesh != Mesh::Character && !isInstrument(look.mesh) && !body && !animator;
+    return d;
+  }
+
+  static bool same(engine::Vec3 a, engine::Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+  // The placement, sight box and fixed meshes for the pose and look held in `p`.
+  static void place(Placed& p) {
+    using engine::Mesh;
+    p.model = Mat4::trs(p.position, p.rotation, p.scale) * Mat4::translation(p.offset);
+    p.sight = SightBox();
+    p.hasSight = false;
+    p.fixedCount = 0;
+    const Mat4& model = p.model;
+    engine::Vec3 s = p.size;
+    auto fix = [&](Prim prim, const Mat4& m) {
+      auto k = static_cast<std::size_t>(p.fixedCount++);
+      p.fixed[k] = makeInstance(m, {});
+      p.fixedPrims[k] = prim;
+    };
+    switch (p.mesh) {
+      case Mesh::Box: fix(Prim::Box, model * Mat4::scale(s)); break;
+      case Mesh::Sphere: fix(Prim::Sphere, model * Mat4::scale(s)); break;
+      case Mesh::Cylinder: fix(Prim::Cylinder, model * Mat4::scale(s)); break;
+      case Mesh::Capsule: {
+        float dia = s.x, h = std::max(s.y, s.x);
+        float mid = h - dia;
+        if (mid > 1e-4f) fix(Prim::Cylinder, model * Mat4::scale({dia, mid, s.z}));
+        fix(Prim::Sphere, model * Mat4::translation({0, mid * 0.5f, 0}) * Mat4::scale({dia, dia, s.z}));
+        fix(Prim::Sphere, model * Mat4::translation({0, -mid * 0.5f, 0}) * Mat4::scale({dia, dia, s.z}));
+        break;
+      }
+      case Mesh::Plane: fix(Prim::Plane, model * Mat4::scale({s.x, 1, s.z})); break;
+      default: break;
+    }
+    switch (p.mesh) {
       case Mesh::Box:
       case Mesh::Sphere:
       case Mesh::Cylinder:
@@ -207,17 +280,17 @@ class SceneDrawBuilder {
       case Mesh::Drum:
       case Mesh::Trumpet:
       case Mesh::Violin:
-        d.sight = SightBox(d.model * Mat4::scale(s));
-        d.hasSight = true;
+        p.sight = SightBox(model * Mat4::scale(s));
+        p.hasSight = true;
         break;
       case Mesh::Capsule:
-        d.sight = SightBox(d.model * Mat4::scale({s.x, std::max(s.x, s.y), s.z}));
-        d.hasSight = true;
+        p.sight = SightBox(model * Mat4::scale({s.x, std::max(s.x, s.y), s.z}));
+        p.hasSight = true;
         break;
       case Mesh::Character:
         // The body without the swing of its arms: as wide as the shoulders, a little deep.
-        d.sight = SightBox(d.model * Mat4::scale({s.y * 0.5f, s.y, s.y * 0.25f}));
-        d.hasSight = true;
+        p.sight = SightBox(model * Mat4::scale({s.y * 0.5f, s.y, s.y * 0.25f}));
+        p.hasSight = true;
         break;
       case Mesh::Plane:
       case Mesh::Arrow:
@@ -226,10 +299,6 @@ class SceneDrawBuilder {
       case Mesh::Text:
         break;
     }
-    const engine::Rigidbody* body = o.getComponent<engine::Rigidbody>();
-    d.scenery = d.hasSight && look.mesh != Mesh::Character && !isInstrument(look.mesh) && !body &&
-                !o.getComponent<engine::Animator>();
-    return d;
   }
 
   static PlayerSight sightOf(engine::GameObject& player) {
@@ -263,9 +332,9 @@ class SceneDrawBuilder {
   void fadeWhatHidesThePlayer(engine::Vec3 eye, float dt) {
     for (Drawn& d : drawn_) {
       bool hides = false;
-      if (playerSight_ && d.hasSight && !d.player)
+      if (playerSight_ && d.placed->hasSight && !d.player)
         for (engine::Vec3 p : playerSight_->points)
-          if (d.sight.blocks(eye, p)) {
+          if (d.placed->sight.blocks(eye, p)) {
             hides = true;
             break;
           }
@@ -288,7 +357,7 @@ class SceneDrawBuilder {
     using engine::Vec3;
     const engine::Look& look = *d.look;
     engine::GameObject& o = *d.object;
-    const Mat4& model = d.model;
+    const Mat4& model = d.placed->model;
     Vec3 s = look.size;
     auto color = rgba(look.color);
     auto& lists = d.alpha < 1 ? out.seeThrough : out.opaque;
@@ -301,24 +370,17 @@ class SceneDrawBuilder {
     };
     switch (look.mesh) {
       case engine::Mesh::Box:
-        put(Prim::Box, model * Mat4::scale(s), color);
-        break;
       case engine::Mesh::Sphere:
-        put(Prim::Sphere, model * Mat4::scale(s), color);
-        break;
       case engine::Mesh::Cylinder:
-        put(Prim::Cylinder, model * Mat4::scale(s), color);
-        break;
-      case engine::Mesh::Capsule: {
-        float dia = s.x, h = std::max(s.y, s.x);
-        float mid = h - dia;
-        if (mid > 1e-4f) put(Prim::Cylinder, model * Mat4::scale({dia, mid, s.z}), color);
-        put(Prim::Sphere, model * Mat4::translation({0, mid * 0.5f, 0}) * Mat4::scale({dia, dia, s.z}), color);
-        put(Prim::Sphere, model * Mat4::translation({0, -mid * 0.5f, 0}) * Mat4::scale({dia, dia, s.z}), color);
-        break;
-      }
+      case engine::Mesh::Capsule:
       case engine::Mesh::Plane:
-        put(Prim::Plane, model * Mat4::scale({s.x, 1, s.z}), color);
+        for (int i = 0; i < d.placed->fixedCount; ++i) {
+          auto k = static_cast<std::size_t>(i);
+          Instance in = d.placed->fixed[k];
+          in.color = color;
+          in.color[3] = d.alpha;
+          lists[static_cast<std::size_t>(d.placed->fixedPrims[k])].push_back(in);
+        }
         break;
       case engine::Mesh::Arrow: {
         // A guide arrow marks a spot on the ground. Carried off it (riding on a camera that
@@ -342,7 +404,7 @@ class SceneDrawBuilder {
       case engine::Mesh::Character: {
         CharacterMotion& m = motions_[keyOf(d.ref)];
         m.seenFrame = frame_;
-        CharacterPose pose = animateCharacter(o.getComponent<engine::Animator>(), m, dt);
+        CharacterPose pose = animateCharacter(d.animator, m, dt);
         Mat4 feet = model * Mat4::translation({0, -s.y * 0.5f, 0});
         Mat4 base = feet * Mat4::scale({s.y, s.y, s.y});
         for (const ModelPart& part : characterParts(pose, look.color)) put(part.prim, base * part.local, part.color);
@@ -413,6 +475,8 @@ class SceneDrawBuilder {
     out.shadows.push_back(makeInstance(m, {0, 0, 0, 0.3f * fade}));
   }
 
+  ComponentMemo<engine::Look, engine::TextLabel, engine::RichTextLabel, engine::Rigidbody, engine::Animator> kinds_;
+  std::vector<Placed> placed_;  // by slot index
   std::unordered_map<std::uint64_t, CharacterMotion> motions_;
   std::unordered_map<std::uint64_t, GlyphMemory> glyphs_;
   std::unordered_map<std::uint64_t, Fade> fades_;
