@@ -117,6 +117,29 @@ TEST(WebDrawTest, ANewFrameShowsEverythingThatChangedSinceTheLast) {
   EXPECT_FLOAT_EQ(origin(lists.opaque[static_cast<std::size_t>(Prim::Cylinder)][0]).x, -3);
 }
 
+// What lies wholly outside the camera's view is left out of the draw lists, yet still blocks sight
+// lines (a label behind it stays hidden).
+TEST(WebDrawTest, WhatTheCameraCannotSeeIsNotDrawnButStillBlocksSight) {
+  TestWorld t;
+  ASSERT_EQ(t.load(R"({ "objects": [
+    { "id": "ahead", "position": [0, 0, 10], "components": { "Look": { "mesh": "box", "size": [2, 2, 2] } } },
+    { "id": "behind", "position": [0, 0, -10], "components": { "Look": { "mesh": "box", "size": [2, 2, 2] } } },
+    { "id": "walker", "position": [0, 0, -20], "components": {
+        "Look": { "mesh": "character", "size": [0.6, 1.8, 0.6], "offset": [0, 0.9, 0] } } }
+  ] })"), std::vector<std::string>{});
+  t.frames(1);
+  web::Mat4 view = web::viewMatrix({0, 0, 0}, engine::Quat::euler({0, 0, 0}));
+  web::Frustum frustum(web::perspective(60, 0.5f, 0.1f, 500) * view);
+  web::SceneDrawBuilder builder;
+  web::DrawLists lists;
+  builder.build(t.world, 1.0f / 60, 0, 0, lists, nullptr, nullptr, &frustum);
+  ASSERT_EQ(count(lists, Prim::Box), 1u);
+  EXPECT_FLOAT_EQ(origin(lists.opaque[static_cast<std::size_t>(Prim::Box)][0]).z, 10);
+  EXPECT_TRUE(lists.shadows.empty());
+  EXPECT_EQ(builder.characterCount(), 1u);  // still animated, to walk back into view mid-stride
+  EXPECT_TRUE(builder.sceneryBlocks({0, 0, 0}, {0, 0, -15}));
+}
+
 // The guide arrow rides on the follow camera: on the ground it is drawn whole; carried up with
 // the camera (into the overview) it fades, then is not drawn at all.
 TEST(WebDrawTest, TheGuideArrowShowsOnlyNearTheGround) {

@@ -2,8 +2,10 @@
 // picture is neither mirrored nor upside down, and world labels behind the camera stay hidden.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
+#include "../../platform/web/src/frustum.h"
 #include "../../platform/web/src/view_math.h"
 
 namespace {
@@ -94,6 +96,41 @@ TEST(WebViewTest, UnusableCameraSettingsFallBackToDrawableOnes) {
   EXPECT_FLOAT_EQ(good.fovY, 82.3f);
   EXPECT_FLOAT_EQ(good.nearClip, 0.3f);
   EXPECT_FLOAT_EQ(good.farClip, 900);
+}
+
+// The view's planes keep every sphere that reaches into the picture and drop those wholly outside
+// it, turned cameras and a sheared placement's bounds included.
+TEST(WebViewTest, TheFrustumKeepsWhatReachesIntoThePicture) {
+  struct Case {
+    const char* name;
+    Vec3 cameraEuler, centre;
+    float radius;
+    bool shows;
+  };
+  // Portrait 60 degrees high: the half-width at 10 m is about 2.66 m.
+  const Case cases[] = {
+      {"ahead", {0, 0, 0}, {0, 0, 10}, 0.5f, true},
+      {"behind", {0, 0, 0}, {0, 0, -10}, 0.5f, false},
+      {"behind but reaching past the camera", {0, 0, 0}, {0, 0, -1}, 2, true},
+      {"beside the picture", {0, 0, 0}, {6, 0, 10}, 1, false},
+      {"beside, its edge inside", {0, 0, 0}, {3, 0, 10}, 1, true},
+      {"past the far clip", {0, 0, 0}, {0, 0, 520}, 5, false},
+      {"heading 90 sees +x", {0, 90, 0}, {10, 0, 0}, 0.5f, true},
+      {"heading 90 turns from +z", {0, 90, 0}, {0, 0, 10}, 0.5f, false},
+      {"pitched down sees the ground below", {60, 0, 0}, {0, -10, 4}, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    web::Mat4 view = web::viewMatrix({0, 0, 0}, Quat::euler(c.cameraEuler));
+    web::Mat4 proj = web::perspective(60, kScreen.x / kScreen.y, 0.1f, 500);
+    EXPECT_EQ(web::Frustum(proj * view).mayShow(c.centre, c.radius), c.shows);
+  }
+  // A sheared unit cube's corner (0.5, 0.5, 0.5) lands at (1, 1, 0.5), 1.5 from its middle:
+  // further than the axes' lengths alone tell (1.32), within the bound.
+  web::Mat4 shear;
+  shear.at(0, 1) = 1;
+  shear.at(1, 1) = 2;
+  EXPECT_GE(web::unitCubeRadius(shear), 1.5f);
 }
 
 }  // namespace

@@ -466,7 +466,10 @@ class App {
       view.tanHalfFovY = std::tan(lens.fovY * engine::kDegToRad * 0.5f);
     }
     std::optional<float> ground = world.physics().raw().groundHeight();
-    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_, &labelled_, cam ? &view.eye : nullptr);
+    std::optional<web::Frustum> frustum;
+    if (cam) frustum.emplace(view.proj * view.view);
+    drawBuilder_.build(world, dt, now, ground.value_or(0), lists_, &labelled_, cam ? &view.eye : nullptr,
+                       frustum ? &*frustum : nullptr);
     if (cam && ground) {
       // The ground: a wide plane under the camera, faded into the horizon by the fog.
       engine::Vec3 c{std::round(view.eye.x / 10) * 10, *ground - 0.01f, std::round(view.eye.z / 10) * 10};

@@ -34,6 +34,7 @@
 #include "character_model.h"
 #include "component_memo.h"
 #include "draw_types.h"
+#include "frustum.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/look.h"
@@ -97,10 +98,13 @@ class SceneDrawBuilder {
  public:
   // time: seconds of real time for spinning coins; dt: this frame's duration. Objects that carry
   // a text label, shown or not, are listed in `labelled` on the same walk when it is given. With
-  // the camera's position `eye`, whatever hides the player from it is drawn see-through.
+  // the camera's position `eye`, whatever hides the player from it is drawn see-through; with its
+  // `view`, meshes wholly outside it are left out of the lists (sight tests still see them).
   void build(engine::World& world, float dt, double time, float groundY, DrawLists& out,
-             std::vector<engine::GameObject*>* labelled = nullptr, const engine::Vec3* eye = nullptr) {
+             std::vector<engine::GameObject*>* labelled = nullptr, const engine::Vec3* eye = nullptr,
+             const Frustum* view = nullptr) {
     out.clear();
+    view_ = view;
     if (labelled) labelled->clear();
     ++frame_;
     drawn_.clear();
@@ -127,6 +131,7 @@ class SceneDrawBuilder {
     forgetUnseen(motions_);
     forgetUnseen(glyphs_);
     forgetUnseen(fades_);
+    view_ = nullptr;
   }
 
   std::size_t characterCount() const { return motions_.size(); }
@@ -178,6 +183,8 @@ class SceneDrawBuilder {
     // placed; their colour is filled in as they are drawn.
     std::array<Instance, 3> fixed{};
     std::array<Prim, 3> fixedPrims{};
+    std::array<engine::Vec3, 3> fixedCentres{};
+    std::array<float, 3> fixedRadii{};
     int fixedCount = 0;
   };
   // One object drawn this frame, with its placement and the box that stands for it in sight tests.
@@ -241,6 +248,13 @@ class SceneDrawBuilder {
     return d;
   }
 
+  // Whether a sphere may show in this frame's view (always, when built without one).
+  bool inView(engine::Vec3 centre, float radius) const { return !view_ || view_->mayShow(centre, radius); }
+  static float largestAxis(const Mat4& m) {
+    return std::max({m.transformDirection({1, 0, 0}).magnitude(), m.transformDirection({0, 1, 0}).magnitude(),
+                     m.transformDirection({0, 0, 1}).magnitude()});
+  }
+
   static bool same(engine::Vec3 a, engine::Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
   // The placement, sight box and fixed meshes for the pose and look held in `p`.
@@ -256,6 +270,8 @@ class SceneDrawBuilder {
       auto k = static_cast<std::size_t>(p.fixedCount++);
       p.fixed[k] = makeInstance(m, {});
       p.fixedPrims[k] = prim;
+      p.fixedCentres[k] = m.transformPoint({0, 0, 0});
+      p.fixedRadii[k] = unitCubeRadius(m);
     };
     switch (p.mesh) {
       case Mesh::Box: fix(Prim::Box, model * Mat4::scale(s)); break;
@@ -376,6 +392,7 @@ class SceneDrawBuilder {
       case engine::Mesh::Plane:
         for (int i = 0; i < d.placed->fixedCount; ++i) {
           auto k = static_cast<std::size_t>(i);
+          if (!inView(d.placed->fixedCentres[k], d.placed->fixedRadii[k])) continue;
           Instance in = d.placed->fixed[k];
           in.color = color;
           in.color[3] = d.alpha;
@@ -398,6 +415,7 @@ class SceneDrawBuilder {
         float bob = static_cast<float>(std::sin(time * 3.0)) * 0.05f * s.x;
         Mat4 m = model * Mat4::translation({0, bob, 0}) * Mat4::rotation(engine::Quat::euler(90, spin, 0)) *
                  Mat4::scale({s.x, s.y, s.x});
+        if (!inView(m.transformPoint({0, 0, 0}), unitCubeRadius(m))) break;
         put(Prim::Cylinder, m, look.color == engine::Color::white() ? rgba({255, 200, 40}) : color);
         break;
       }
@@ -405,6 +423,9 @@ class SceneDrawBuilder {
         CharacterMotion& m = motions_[keyOf(d.ref)];
         m.seenFrame = frame_;
         CharacterPose pose = animateCharacter(d.animator, m, dt);
+        // Animated whether in view or not, so one walking back into view is mid-stride. Its whole
+        // height about its middle holds its swinging limbs and its shadow.
+        if (!inView(model.transformPoint({0, 0, 0}), s.y * largestAxis(model))) break;
         Mat4 feet = model * Mat4::translation({0, -s.y * 0.5f, 0});
         Mat4 base = feet * Mat4::scale({s.y, s.y, s.y});
         for (const ModelPart& part : characterParts(pose, look.color)) put(part.prim, base * part.local, part.color);
@@ -419,6 +440,7 @@ class SceneDrawBuilder {
         // glints like something to pick up while its front stays towards the camera.
         float phase = static_cast<float>(d.ref.index() % 17) * 0.37f;
         float rock = 22 * static_cast<float>(std::sin(time * 2.2 + phase));
+        if (!inView(model.transformPoint({0, 0, 0}), 1.25f * unitCubeRadius(model * Mat4::scale(s)))) break;
         Vec3 box = designBox(look.mesh);
         Mat4 fit = model * Mat4::rotation(engine::Quat::euler(0, rock, 0)) *
                    Mat4::scale({s.x / box.x, s.y / box.y, s.z / box.z});
@@ -484,6 +506,7 @@ class SceneDrawBuilder {
   std::optional<PlayerSight> playerSight_;
   std::vector<InstanceRange> playerRanges_;
   std::uint64_t frame_ = 0;
+  const Frustum* view_ = nullptr;  // during build() only
 };
 
 // Whether anything drawn opaque this frame covers a point on the sight line from the eye (the
