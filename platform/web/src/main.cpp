@@ -542,7 +542,7 @@ class App {
   web::FeedbackDom feedbackDom_;
   web::SceneDrawBuilder drawBuilder_;
   web::DrawLists lists_;
-  std::vector<engine::GameObject*> labelled_;  // this frame's objects with a text label
+  std::vector<engine::GameObject*> labelled_;  // this frame's objects with a world label
   std::vector<web::WorldLabel> labels_;
   web::ViewSetup view_;  // last frame's camera
   bool hasView_ = false;

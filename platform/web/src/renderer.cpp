@@ -126,6 +126,26 @@ bool Renderer::init(const char* canvasSelector, std::string& error) {
   uSkyForward_ = glGetUniformLocation(skyProgram_, "u_forward");
   uSkyFrustum_ = glGetUniformLocation(skyProgram_, "u_frustum");
   glGenVertexArrays(1, &skyVao_);
+  // What stays the same from frame to frame is set once: the sky's colours, the light and the
+  // fog, the depth test and the winding of front faces (only this renderer changes them).
+  glUseProgram(skyProgram_);
+  glUniform3fv(uSkyTop_, 1, kSkyTop);
+  glUniform3fv(uSkyHorizon_, 1, kHorizon);
+  glUniform3fv(uSkyGround_, 1, kFarGround);
+  glUseProgram(meshProgram_);
+  engine::Vec3 light = engine::Vec3{-0.35f, 1.0f, -0.55f}.normalized();
+  glUniform3f(uLight_, light.x, light.y, light.z);
+  glUniform3fv(uFog_, 1, kHorizon);
+  glUniform1f(uFogDensity_, 0.011f);
+  // Lit, except while the shadows are drawn (set back after them).
+  glUniform1f(uUnlit_, 0);
+  glUseProgram(0);
+  glClearColor(kHorizon[0], kHorizon[1], kHorizon[2], 1);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  // The view flips z (see view_math.h), so faces wound counter-clockwise in the engine's axes
+  // appear clockwise on screen.
+  glFrontFace(GL_CW);
 
   upload(meshes_[static_cast<std::size_t>(Prim::Box)], boxMesh());
   upload(meshes_[static_cast<std::size_t>(Prim::Sphere)], sphereMesh());
@@ -175,6 +195,7 @@ void Renderer::upload(GpuMesh& mesh, const MeshData& data) {
 void Renderer::setViewport(int pixelWidth, int pixelHeight) {
   width_ = std::max(1, pixelWidth);
   height_ = std::max(1, pixelHeight);
+  viewportDirty_ = true;
 }
 
 void Renderer::drawInstanced(GpuMesh& mesh, const std::vector<Instance>& list) {
@@ -194,8 +215,10 @@ void Renderer::drawInstanced(GpuMesh& mesh, const std::vector<Instance>& list) {
 }
 
 void Renderer::draw(DrawLists& lists, const ViewSetup* view) {
-  glViewport(0, 0, width_, height_);
-  glClearColor(kHorizon[0], kHorizon[1], kHorizon[2], 1);
+  if (viewportDirty_) {
+    glViewport(0, 0, width_, height_);
+    viewportDirty_ = false;
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!view) return;
 
@@ -204,9 +227,6 @@ void Renderer::draw(DrawLists& lists, const ViewSetup* view) {
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glUseProgram(skyProgram_);
-  glUniform3fv(uSkyTop_, 1, kSkyTop);
-  glUniform3fv(uSkyHorizon_, 1, kHorizon);
-  glUniform3fv(uSkyGround_, 1, kFarGround);
   glUniform3f(uSkyRight_, view->right.x, view->right.y, view->right.z);
   glUniform3f(uSkyUp_, view->up.x, view->up.y, view->up.z);
   glUniform3f(uSkyForward_, view->forward.x, view->forward.y, view->forward.z);
@@ -214,23 +234,14 @@ void Renderer::draw(DrawLists& lists, const ViewSetup* view) {
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 
-  // The meshes. The view flips z (see view_math.h), so faces wound counter-clockwise in the
-  // engine's axes appear clockwise on screen.
+  // The meshes (front faces are clockwise on screen: see init).
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);
   glUseProgram(meshProgram_);
   Mat4 viewProj = view->proj * view->view;
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m.data());
   glUniform3f(uEye_, view->eye.x, view->eye.y, view->eye.z);
-  engine::Vec3 light = engine::Vec3{-0.35f, 1.0f, -0.55f}.normalized();
-  glUniform3f(uLight_, light.x, light.y, light.z);
-  glUniform3fv(uFog_, 1, kHorizon);
-  glUniform1f(uFogDensity_, 0.011f);
-  glUniform1f(uUnlit_, 0);
   for (int p = 0; p < kPrimCount; ++p)
     drawInstanced(meshes_[static_cast<std::size_t>(p)], lists.opaque[static_cast<std::size_t>(p)]);
 

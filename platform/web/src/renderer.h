@@ -43,6 +43,7 @@ class Renderer {
 
   int context_ = 0;
   int width_ = 1, height_ = 1;
+  bool viewportDirty_ = true;  // the size changed since the viewport was last set
   unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
   std::array<GpuMesh, kPrimCount> meshes_{};
   SpritePass sprites_;

@@ -97,7 +97,8 @@ struct PlayerSight {
 class SceneDrawBuilder {
  public:
   // time: seconds of real time for spinning coins; dt: this frame's duration. Objects that carry
-  // a text label, shown or not, are listed in `labelled` on the same walk when it is given. With
+  // a world label (a text label outside every canvas), shown or not, are listed in `labelled` on
+  // the same walk when it is given. With
   // the camera's position `eye`, whatever hides the player from it is drawn see-through; with its
   // `view`, meshes wholly outside it are left out of the lists (sight tests still see them).
   void build(engine::World& world, float dt, double time, float groundY, DrawLists& out,
@@ -114,8 +115,10 @@ class SceneDrawBuilder {
     for (engine::ObjectRef ref : world.objects()) {
       engine::GameObject* o = ref.get();
       if (!o) continue;
-      const auto& [look, text, rich, body, animator] = kinds_.of(*o);
-      if (labelled && (text || rich)) labelled->push_back(o);
+      // A copy: looking up the ancestors below may move the memo's entries.
+      const auto [look, text, rich, body, animator, canvas] = kinds_.of(*o);
+      // Labels in a canvas belong to the heads-up overlay, not the world.
+      if (labelled && (text || rich) && !canvas && !inCanvas(o->parentObject())) labelled->push_back(o);
       if (!o->activeInHierarchy()) continue;
       if (!look || !look->isActiveAndEnabled()) continue;
       if (!player && o->tag() == "Player") player = o;
@@ -127,6 +130,9 @@ class SceneDrawBuilder {
     if (eye) fadeWhatHidesThePlayer(*eye, dt);
     else for (Drawn& d : drawn_) d.alpha = 1;
     for (Drawn& d : drawn_) emit(d, dt, time, groundY, out);
+    blockers_.clear();
+    for (const Drawn& d : drawn_)
+      if (d.scenery && !d.player && d.alpha >= kHidesLabelsAlpha) blockers_.push_back(&d.placed->sight);
     // Forget characters, glyphs and fades of objects not drawn this frame (destroyed or hidden).
     forgetUnseen(motions_);
     forgetUnseen(glyphs_);
@@ -139,14 +145,23 @@ class SceneDrawBuilder {
   // A new scene: what was known of the last one's objects (by slot) no longer holds.
   void forgetScene() {
     kinds_.forget();
+    drawn_.clear();
+    blockers_.clear();
     placed_.clear();
   }
 
   // Whether the scenery drawn this frame (not characters, not moving bodies, not what is drawn
   // see-through, not what the player carries) stands on the straight line from `from` to `to`.
   bool sceneryBlocks(engine::Vec3 from, engine::Vec3 to) const {
-    for (const Drawn& d : drawn_)
-      if (d.scenery && !d.player && d.alpha >= kHidesLabelsAlpha && d.placed->sight.blocks(from, to)) return true;
+    // The segment's own bounds first: most of the campus lies nowhere near it.
+    const engine::Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+    const engine::Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+    for (const SightBox* box : blockers_) {
+      const Aabb& b = box->bounds();
+      if (b.max.x < lo.x || b.min.x > hi.x || b.max.z < lo.z || b.min.z > hi.z || b.max.y < lo.y || b.min.y > hi.y)
+        continue;
+      if (box->blocks(from, to)) return true;
+    }
     return false;
   }
 
@@ -246,6 +261,13 @@ class SceneDrawBuilder {
     }
     d.scenery = was.hasSight && look.mesh != Mesh::Character && !isInstrument(look.mesh) && !body && !animator;
     return d;
+  }
+
+  // Whether `o` or one of its ancestors carries a Canvas.
+  bool inCanvas(const engine::GameObject* o) {
+    for (; o; o = o->parentObject())
+      if (std::get<engine::Canvas*>(kinds_.of(*o))) return true;
+    return false;
   }
 
   // Whether a sphere may show in this frame's view (always, when built without one).
@@ -497,12 +519,15 @@ class SceneDrawBuilder {
     out.shadows.push_back(makeInstance(m, {0, 0, 0, 0.3f * fade}));
   }
 
-  ComponentMemo<engine::Look, engine::TextLabel, engine::RichTextLabel, engine::Rigidbody, engine::Animator> kinds_;
+  ComponentMemo<engine::Look, engine::TextLabel, engine::RichTextLabel, engine::Rigidbody, engine::Animator,
+                engine::Canvas>
+      kinds_;
   std::vector<Placed> placed_;  // by slot index
   std::unordered_map<std::uint64_t, CharacterMotion> motions_;
   std::unordered_map<std::uint64_t, GlyphMemory> glyphs_;
   std::unordered_map<std::uint64_t, Fade> fades_;
   std::vector<Drawn> drawn_;
+  std::vector<const SightBox*> blockers_;  // this frame's scenery that hides labels behind it
   std::optional<PlayerSight> playerSight_;
   std::vector<InstanceRange> playerRanges_;
   std::uint64_t frame_ = 0;

@@ -78,6 +78,12 @@ bool SpritePass::init(std::string& error) {
   uAtlas_ = glGetUniformLocation(program_, "u_atlas");
   uCells_ = glGetUniformLocation(program_, "u_cells");
 
+  // The atlas's shape and texture unit never change.
+  glUseProgram(program_);
+  glUniform2f(uCells_, static_cast<float>(kColumns), static_cast<float>(kRows));
+  glUniform1i(uAtlas_, 0);
+  glUseProgram(0);
+
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &instances_);
@@ -149,10 +155,8 @@ void SpritePass::draw(std::vector<Sprite>& sprites, const Mat4& viewProj, engine
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m.data());
   glUniform3f(uRight_, right.x, right.y, right.z);
   glUniform3f(uUp_, up.x, up.y, up.z);
-  glUniform2f(uCells_, static_cast<float>(kColumns), static_cast<float>(kRows));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glUniform1i(uAtlas_, 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
