@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "component_memo.h"
 #include "engine/registry.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/ui_system.h"
@@ -33,11 +34,14 @@ inline const char* cueName(Cue c) {
   return "";
 }
 
+// The components the price search asks every element about each frame, looked up once.
+using PriceKinds = ComponentMemo<engine::TextLabel, engine::Canvas, engine::UiRect, engine::Button>;
+
 // The price a screen element asks: "$N" on the element or under it, or for an element in a
 // row (a buy button), on the row's other elements. Nothing when it shows no price.
 constexpr int kNoDeeper = 99;
-inline std::optional<long long> priceShown(const engine::GameObject& o, int depth = 0) {
-  if (const engine::TextLabel* l = o.getComponent<engine::TextLabel>()) {
+inline std::optional<long long> priceShown(const engine::GameObject& o, PriceKinds& kinds, int depth = 0) {
+  if (const engine::TextLabel* l = std::get<engine::TextLabel*>(kinds.of(o))) {
     const std::string& t = l->text();
     if (t.size() >= 2 && t.size() <= 11 && t[0] == '$' && t.find_first_not_of("0123456789", 1) == std::string::npos)
       return std::stoll(t.substr(1));
@@ -45,19 +49,27 @@ inline std::optional<long long> priceShown(const engine::GameObject& o, int dept
   if (depth > 3) return std::nullopt;
   for (engine::ObjectRef c : o.children())
     if (const engine::GameObject* child = c.get())
-      if (auto p = priceShown(*child, depth + 1)) return p;
+      if (auto p = priceShown(*child, kinds, depth + 1)) return p;
   return std::nullopt;
 }
 
-inline std::optional<long long> priceOf(const engine::GameObject& o) {
-  if (auto p = priceShown(o)) return p;
+inline std::optional<long long> priceOf(const engine::GameObject& o, PriceKinds& kinds) {
+  if (auto p = priceShown(o, kinds)) return p;
   const engine::GameObject* row = o.parentObject();
-  if (!row || row->getComponent<engine::Canvas>() || !row->getComponent<engine::UiRect>()) return std::nullopt;
+  if (!row) return std::nullopt;
+  // A copy: the lookups below may move the memo's entries.
+  const auto [label, canvas, rect, button] = kinds.of(*row);
+  if (canvas || !rect) return std::nullopt;
   // Only the row's own labels: a neighbour's price (a lock on the next button) is not this one's.
   for (engine::ObjectRef c : row->children())
-    if (const engine::GameObject* sibling = c.get(); sibling && sibling != &o && !sibling->getComponent<engine::Button>())
-      if (auto p = priceShown(*sibling, kNoDeeper)) return p;
+    if (const engine::GameObject* sibling = c.get();
+        sibling && sibling != &o && !std::get<engine::Button*>(kinds.of(*sibling)))
+      if (auto p = priceShown(*sibling, kinds, kNoDeeper)) return p;
   return std::nullopt;
+}
+inline std::optional<long long> priceOf(const engine::GameObject& o) {
+  PriceKinds kinds;
+  return priceOf(o, kinds);
 }
 
 class FeedbackWatch {
@@ -76,7 +88,7 @@ class FeedbackWatch {
   void tapAt(engine::World& world, engine::Vec2 point) {
     engine::ObjectRef hit = world.ui().hitTest(point);
     engine::GameObject* o = hit.get();
-    if (!o || !priceOf(*o)) return;
+    if (!o || !priceOf(*o, kinds_)) return;
     taps_.push_back({hit, balance(world)});
   }
 
@@ -111,7 +123,7 @@ class FeedbackWatch {
   // Whether the balance (as of the last frame) pays the price an element shows (true for
   // elements with none).
   bool affordable(const engine::GameObject& o) const {
-    auto p = priceOf(o);
+    auto p = priceOf(o, kinds_);
     return !p || last_.money >= *p;
   }
 
@@ -190,6 +202,7 @@ class FeedbackWatch {
   bool walked_ = false;
   bool pranked_ = false;
   std::vector<Tap> taps_;
+  mutable PriceKinds kinds_;  // a memo of lookups, not state: a new scene starts a new watch
 };
 
 }  // namespace web

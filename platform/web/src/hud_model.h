@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "component_memo.h"
 #include "engine/game_object.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/ui_system.h"
@@ -98,10 +99,14 @@ inline const char* spriteIcon(std::string_view sprite) {
   return "";
 }
 
+// The components the overlay asks every element about each frame, looked up once.
+using HudKinds = ComponentMemo<engine::Image, engine::RichTextLabel, engine::TextLabel, engine::Button>;
+
 // True when the object or one of its children shows text: an icon then gives way to it.
-inline bool hasTextNear(const engine::GameObject& o) {
-  auto shows = [](const engine::GameObject& g) {
-    return g.getComponent<engine::TextLabel>() || g.getComponent<engine::RichTextLabel>();
+inline bool hasTextNear(const engine::GameObject& o, HudKinds& kinds) {
+  auto shows = [&](const engine::GameObject& g) {
+    const auto& found = kinds.of(g);
+    return std::get<engine::TextLabel*>(found) || std::get<engine::RichTextLabel*>(found);
   };
   if (shows(o)) return true;
   for (engine::ObjectRef child : o.children())
@@ -136,6 +141,7 @@ struct HudElement {
   float fontSize = 0;
   std::string textColor;
   int align = 0;  // 0 centre, 1 left, 2 right
+  bool takesTaps = false;  // the rect catches taps (raycastTarget)
   // Button
   bool button = false;
   bool disabled = false;
@@ -170,7 +176,7 @@ inline std::string imageBackground(const engine::Image& img, bool icon) {
 
 // The overlay elements of a world, in draw order; screenHeight is the canvas height in
 // reference pixels (UiSystem::screenSize().y).
-inline std::vector<HudElement> collectHud(engine::World& world) {
+inline std::vector<HudElement> collectHud(engine::World& world, HudKinds& kinds) {
   std::vector<HudElement> out;
   float screenH = world.ui().screenSize().y;
   int order = 0;
@@ -184,34 +190,40 @@ inline std::vector<HudElement> collectHud(engine::World& world) {
     e.w = r.max.x - r.min.x;
     e.h = r.max.y - r.min.y;
     e.order = ++order;
-    if (const engine::Image* img = o.getComponent<engine::Image>(); img && img->isActiveAndEnabled()) {
+    e.takesTaps = rect->raycastTarget;
+    // A copy: the lookups of hasTextNear may move the memo's entries.
+    const auto [image, richLabel, textLabel, button] = kinds.of(o);
+    if (const engine::Image* img = image; img && img->isActiveAndEnabled()) {
       e.image = true;
-      e.icon = hasTextNear(o) ? "" : spriteIcon(img->sprite);
+      e.icon = hasTextNear(o, kinds) ? "" : spriteIcon(img->sprite);
       e.spriteCls = spriteClass(img->sprite);
       e.background = imageBackground(*img, !e.icon.empty());
     }
-    if (const engine::RichTextLabel* rich = o.getComponent<engine::RichTextLabel>();
-        rich && rich->isActiveAndEnabled()) {
+    if (const engine::RichTextLabel* rich = richLabel; rich && rich->isActiveAndEnabled()) {
       e.hasText = true;
       e.html = richTextHtml(rich->runs());
       e.fontSize = rich->fontSize;
       e.textColor = rich->color.hex();
       e.align = alignCode(rich->align);
-    } else if (const engine::TextLabel* label = o.getComponent<engine::TextLabel>();
-               label && label->isActiveAndEnabled()) {
+    } else if (const engine::TextLabel* label = textLabel; label && label->isActiveAndEnabled()) {
       e.hasText = true;
       e.html = escapeHtml(label->text());
       e.fontSize = label->fontSize;
       e.textColor = label->color.hex();
       e.align = alignCode(label->align);
     }
-    if (const engine::Button* b = o.getComponent<engine::Button>()) {
+    if (const engine::Button* b = button) {
       e.button = true;
       e.disabled = !b->takesTaps();
     }
     out.push_back(std::move(e));
   }
   return out;
+}
+
+inline std::vector<HudElement> collectHud(engine::World& world) {
+  HudKinds kinds;
+  return collectHud(world, kinds);
 }
 
 // A world-space label: a text label on an object outside every Canvas, placed where its object

@@ -323,6 +323,7 @@ class App {
   void sceneLoaded(engine::World& world) {
     hud_.clear();
     drawBuilder_.forgetScene();
+    hudKinds_.forget();
     feedback_.reset();
     audio_.clear();
     applyScreenSize(world);
@@ -508,14 +509,14 @@ class App {
           playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
     }
     t = lap(FramePart::Labels, t);
-    std::vector<web::HudElement> hud = web::collectHud(world);
+    std::vector<web::HudElement> hud = web::collectHud(world, hudKinds_);
     t = lap(FramePart::Overlay, t);
     // Presentation only: cues, the unaffordable look and hints read the world and write nothing.
     std::vector<engine::ObjectRef> shaken;
     std::vector<web::Cue> cues = feedback_.afterFrame(world, shaken);
     for (web::HudElement& e : hud)
-      if (engine::UiRect* r = e.object.getComponent<engine::UiRect>(); r && r->raycastTarget)
-        e.poor = !feedback_.affordable(*e.object.get());
+      if (e.takesTaps)
+        if (const engine::GameObject* o = e.object.get()) e.poor = !feedback_.affordable(*o);
     t = lap(FramePart::Feedback, t);
     hud_.sync(hud, labels_);
     for (engine::ObjectRef o : shaken) hud_.shake(o);
@@ -537,6 +538,7 @@ class App {
   engine::TouchTracker touches_;
   web::Renderer renderer_;
   web::HudDom hud_;
+  web::HudKinds hudKinds_;  // the overlay's component lookups, by object
   web::AudioSync audio_;
   web::FeedbackWatch feedback_;
   web::FeedbackDom feedbackDom_;
