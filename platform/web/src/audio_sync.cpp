@@ -18,10 +18,10 @@ EM_JS(void, js_audio_stop_all, (), { CaperAudio.stopAll(); });
 
 }  // namespace
 
-void AudioSync::sync(engine::World& world) {
+void AudioSync::sync(const std::vector<engine::ObjectRef>& objects) {
   for (auto& [key, v] : voices_) v.seen = false;
   // Every source of the live objects in scene order, as World::findComponents gives them.
-  for (engine::ObjectRef ref : world.objects())
+  for (engine::ObjectRef ref : objects)
     if (const engine::GameObject* o = ref.get())
       for (engine::AudioSource* s : sources_.of(*o)) syncSource(*s);
   // Sources destroyed since the last frame fall silent.

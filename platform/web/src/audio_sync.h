@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "component_memo.h"
 #include "engine/audio_source.h"
@@ -14,7 +15,8 @@ namespace web {
 
 class AudioSync {
  public:
-  void sync(engine::World& world);
+  // objects: the frame's live objects in scene order (World::objects()).
+  void sync(const std::vector<engine::ObjectRef>& objects);
   // Stops every sound (a new scene).
   void clear();
   // The page reports that play number `playNumber` of voice `voice` has ended.

@@ -503,9 +503,8 @@ class App {
     hasView_ = cam != nullptr;
     playerScreen_.reset();
     if (cam) {
-      auto players = world.findWithTag("Player");
-      if (!players.empty())
-        if (auto p = web::projectToScreen(view.view, view.proj, players.front().position() + engine::Vec3{0, 0.9f, 0}, screen))
+      if (engine::ObjectRef tagged = drawBuilder_.firstTaggedPlayer(); tagged.alive())
+        if (auto p = web::projectToScreen(view.view, view.proj, tagged.position() + engine::Vec3{0, 0.9f, 0}, screen))
           playerScreen_ = engine::Vec2{p->x * static_cast<float>(cssW_) / screen.x, p->y * static_cast<float>(cssW_) / screen.x};
     }
     t = lap(FramePart::Labels, t);
@@ -522,7 +521,7 @@ class App {
     for (engine::ObjectRef o : shaken) hud_.shake(o);
     t = lap(FramePart::Overlay, t);
     feedbackDom_.present(cues, feedback_.hints(world), static_cast<float>(cssW_) / screen.x, screen.y);
-    audio_.sync(world);
+    audio_.sync(drawBuilder_.objects());
     lap(FramePart::Feedback, t);
   }
 

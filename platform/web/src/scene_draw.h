@@ -112,9 +112,16 @@ class SceneDrawBuilder {
     playerSight_.reset();
     playerRanges_.clear();
     engine::GameObject* player = nullptr;
-    for (engine::ObjectRef ref : world.objects()) {
+    objects_ = world.objects();
+    firstTaggedPlayer_ = {};
+    bool tagSeen = false;
+    for (engine::ObjectRef ref : objects_) {
       engine::GameObject* o = ref.get();
       if (!o) continue;
+      if (!tagSeen && o->tag() == "Player") {
+        firstTaggedPlayer_ = ref;
+        tagSeen = true;
+      }
       // A copy: looking up the ancestors below may move the memo's entries.
       const auto [look, text, rich, body, animator, canvas] = kinds_.of(*o);
       // Labels in a canvas belong to the heads-up overlay, not the world.
@@ -142,9 +149,17 @@ class SceneDrawBuilder {
 
   std::size_t characterCount() const { return motions_.size(); }
 
+  // The live objects of the last build, in scene order (World::objects()), for other walks over
+  // the same frame's objects.
+  const std::vector<engine::ObjectRef>& objects() const { return objects_; }
+  // The first of them tagged "Player" (drawn or not), as World::findWithTag would give it.
+  engine::ObjectRef firstTaggedPlayer() const { return firstTaggedPlayer_; }
+
   // A new scene: what was known of the last one's objects (by slot) no longer holds.
   void forgetScene() {
     kinds_.forget();
+    objects_.clear();
+    firstTaggedPlayer_ = {};
     drawn_.clear();
     blockers_.clear();
     placed_.clear();
@@ -526,6 +541,8 @@ class SceneDrawBuilder {
   std::unordered_map<std::uint64_t, CharacterMotion> motions_;
   std::unordered_map<std::uint64_t, GlyphMemory> glyphs_;
   std::unordered_map<std::uint64_t, Fade> fades_;
+  std::vector<engine::ObjectRef> objects_;
+  engine::ObjectRef firstTaggedPlayer_;
   std::vector<Drawn> drawn_;
   std::vector<const SightBox*> blockers_;  // this frame's scenery that hides labels behind it
   std::optional<PlayerSight> playerSight_;
