@@ -216,6 +216,10 @@ class SceneDrawBuilder {
     std::array<engine::Vec3, 3> fixedCentres{};
     std::array<float, 3> fixedRadii{};
     int fixedCount = 0;
+    // The Look's colour as the shaders take it.
+    engine::Color colour{};
+    std::array<float, 4> rgba{};
+    bool colourKnown = false;
   };
   // One object drawn this frame, with its placement and the box that stands for it in sight tests.
   struct Drawn {
@@ -273,6 +277,11 @@ class SceneDrawBuilder {
       was.offset = look.offset;
       was.size = look.size;
       place(was);
+    }
+    if (!was.colourKnown || !(was.colour == look.color)) {
+      was.colourKnown = true;
+      was.colour = look.color;
+      was.rgba = rgba(look.color);
     }
     d.scenery = was.hasSight && look.mesh != Mesh::Character && !isInstrument(look.mesh) && !body && !animator;
     return d;
@@ -412,7 +421,7 @@ class SceneDrawBuilder {
     engine::GameObject& o = *d.object;
     const Mat4& model = d.placed->model;
     Vec3 s = look.size;
-    auto color = rgba(look.color);
+    auto color = d.placed->rgba;
     auto& lists = d.alpha < 1 ? out.seeThrough : out.opaque;
     std::array<std::size_t, kPrimCount> before{};
     if (d.player)
