@@ -257,7 +257,9 @@ try {
   // at a victim with the prank panel open and in the overview, no world label is drawn taller
   // than 6 % or wider than half of the screen's shorter side (allowing a pixel), none covers the
   // player, and the prank panel's hint covers no label.
-  const SPOTS = [['counter', [1, -3.3]], ['pad', [3.4, 6.2]], ['shop', [-21, 16.8]], ['victim', null], ['overview', null]];
+  // The victims wander, so the prank hint is tried at three of them.
+  const SPOTS = [['counter', [1, -3.3]], ['pad', [3.4, 6.2]], ['shop', [-21, 16.8]], ['victim0', null], ['victim1', null],
+                 ['victim2', null], ['overview', null]];
   for (const size of [{ width: 915, height: 412 }, { width: 844, height: 390 }, { width: 360, height: 640 },
                       { width: 390, height: 844 }, { width: 768, height: 1024, scale: 2 }]) {
     const shape = `${size.width}x${size.height}`;
@@ -276,14 +278,14 @@ try {
     const problems = [];
     for (const [spot, at] of SPOTS) {
       if (at) await page.evaluate(([x, z]) => window.Module._caper_test_place_player(x, z), at);
-      if (spot === 'victim') {
-        const v = (await state(page)).view.victims[0];
+      if (spot.startsWith('victim')) {
+        const v = (await state(page)).view.victims[Number(spot.slice(6))];
         if (v) await page.evaluate(([x, z]) => window.Module._caper_test_place_player(x, z - 0.8), [v[0], v[2]]);
         const open = await waitFor(() => page.evaluate(() => {
           const h = document.getElementById('hint-prank');
           return h && !h.hidden;
         }), 3000);
-        if (!open) problems.push('victim: the prank hint did not show');
+        if (!open) problems.push(`${spot}: the prank hint did not show`);
       }
       if (spot === 'overview') {
         const button = await page.evaluate(() => {
@@ -311,6 +313,13 @@ try {
       }
       if (spot === 'counter' && !labels.some((l) => l.text === 'SELL INSTRUMENTS' && l.opacity > 0.9))
         problems.push('counter: "SELL INSTRUMENTS" is not shown whole');
+      // With no money the shop's buy buttons look dimmed, the panel they lie on does not.
+      if (spot === 'shop' && shape === '390x844') {
+        const dim = await page.evaluate(() => [...document.querySelectorAll('#hud > .el.poor')]
+          .filter((e) => e.style.display !== 'none').map((e) => e.className));
+        check('the shop short of money dims its buy buttons, not its panel',
+              dim.filter((c) => /sp-btn_buy/.test(c)).length === 2 && !dim.some((c) => /sp-panel/.test(c)), dim.join(', '));
+      }
       const shot = path.join(opts.out, `looks-signs-${shape}-${spot}.png`);
       await page.screenshot({ path: shot });
     }

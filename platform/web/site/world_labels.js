@@ -26,11 +26,19 @@
   // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
   // until the overlay changes.
   let hudBoxes = null;
-  // The settings button's corner counts as one of them: it is kept for the button.
+  // The settings button's corner counts as one of them: it is kept for the button. So does the
+  // prank panel's hint while it shows ("Tap a prank!" over the panel): the player reads it first.
+  const prankHint = () => document.getElementById('hint-prank');
   function readHudBoxes() {
     const origin = hud.getBoundingClientRect();
     const scale = overlayScale(origin);
-    return [...CaperLayout.hudRects(), CaperLayout.reservedCorner()].map((r) => ({
+    const boxes = [...CaperLayout.hudRects(), CaperLayout.reservedCorner()];
+    const hint = prankHint();
+    if (hint && !hint.hidden) {
+      const r = hint.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) boxes.push({ x: r.x, y: r.y, w: r.width, h: r.height });
+    }
+    return boxes.map((r) => ({
       x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
       x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
     }));
@@ -43,14 +51,19 @@
     if (!hudBoxes) hudBoxes = readHudBoxes();
     return hudBoxes;
   }
-  // Any change to the overlay outside the label layer (a panel opening, a rotation) reads the
-  // boxes afresh and places every label again, so none stays over a panel that just appeared.
-  new MutationObserver((records) => {
-    if (!records.some((r) => !layer.contains(r.target))) return;
+  // Any change to the overlay outside the label layer (a panel opening, a rotation) or to the
+  // prank hint reads the boxes afresh and places every label again, so none stays over a panel
+  // or a hint that just appeared.
+  function overlayChanged() {
     hudBoxes = null;
     for (const l of labels.values()) arrangeSoon(l);
+  }
+  new MutationObserver((records) => {
+    if (records.some((r) => !layer.contains(r.target))) overlayChanged();
   }).observe(hud, { subtree: true, childList: true, characterData: true, attributes: true,
                     attributeFilter: ['style', 'class'] });
+  if (prankHint())
+    new MutationObserver(overlayChanged).observe(prankHint(), { attributes: true, attributeFilter: ['hidden', 'style'] });
   window.addEventListener('resize', () => { hudBoxes = null; });
 
   // ------------------------------------------------ labels
