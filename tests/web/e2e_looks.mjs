@@ -8,8 +8,11 @@
 // far labels fade, the awning and the bystander between the camera and the player turn
 // see-through and nothing opaque covers the player. On the campus at phone, landscape and tablet
 // sizes: the same label and player checks, the player under the selling counter's awning, and a
-// slap on a victim that shows its emoji. Screenshots go to DIR (looks-*.png); the frame cost is
-// printed. Ends with "N passed, M failed".
+// slap on a victim that shows its emoji. On five phone and tablet shapes, at the selling counter,
+// a pad, the shop, three victims and in the overview: every label keeps a sign's size, none
+// covers the player or the prank panel's hint, and the shop short of money dims only its buy
+// buttons. Screenshots go to DIR (looks-*.png); the frame cost is printed. Ends with
+// "N passed, M failed".
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
