@@ -82,20 +82,24 @@ constexpr int kHopPadding = 3;
 inline void crossAll(const HopEdges& e, const float* key, int count, Vec2 root, Vec2 goal, float rootG,
                      const HopCosts& out) {
 #if defined(__SSE2__)
-  std::fill_n(out.better, betterWords(count), 0);
   const __m128 rootX = _mm_set1_ps(root.x), rootZ = _mm_set1_ps(root.y);
   const __m128 goalX = _mm_set1_ps(goal.x), goalZ = _mm_set1_ps(goal.y);
+  // Picking x or z by a lane's mask as b ^ (mask & (a ^ b)): one mask and-ed once serves both
+  // picks of a pair.
+  const __m128 rootSwap = _mm_xor_ps(rootX, rootZ), goalSwap = _mm_xor_ps(goalX, goalZ);
   const __m128 g0 = _mm_set1_ps(rootG), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
   const __m128 one = _mm_set1_ps(1.0f), tiny = _mm_set1_ps(1e-9f);
   const __m128 signBit = _mm_set1_ps(-0.0f);
   auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+  std::uint64_t word = 0;
   for (int k = 0; k < count; k += 4) {
     const __m128 z = _mm_castsi128_ps(
         _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.alongZ + k)), _mm_setzero_si128()));
     const __m128 at = _mm_loadu_ps(e.at + k);
-    const __m128 rAcross = pick(z, rootX, rootZ), rAlong = pick(z, rootZ, rootX);
-    const __m128 gAlong = pick(z, goalZ, goalX);
-    __m128 gAcross = pick(z, goalX, goalZ);
+    const __m128 rootFlip = _mm_and_ps(z, rootSwap), goalFlip = _mm_and_ps(z, goalSwap);
+    const __m128 rAcross = _mm_xor_ps(rootZ, rootFlip), rAlong = _mm_xor_ps(rootX, rootFlip);
+    const __m128 gAlong = _mm_xor_ps(goalX, goalFlip);
+    __m128 gAcross = _mm_xor_ps(goalZ, goalFlip);
     const __m128 mirrored = _mm_sub_ps(_mm_mul_ps(two, at), gAcross);
     gAcross = pick(_mm_cmpgt_ps(_mm_mul_ps(_mm_sub_ps(gAcross, at), _mm_sub_ps(rAcross, at)), zero), mirrored, gAcross);
     const __m128 d = _mm_sub_ps(gAcross, rAcross);
@@ -105,7 +109,8 @@ inline void crossAll(const HopEdges& e, const float* key, int count, Vec2 root, 
     __m128 along = _mm_add_ps(rAlong, _mm_and_ps(crosses, step));
     // std::max(a, lo) keeps a when the two are equal, as maxps(lo, a) does; likewise min.
     along = _mm_min_ps(_mm_loadu_ps(e.hi + k), _mm_max_ps(_mm_loadu_ps(e.lo + k), along));
-    const __m128 px = pick(z, at, along), pz = pick(z, along, at);
+    const __m128 pointFlip = _mm_and_ps(z, _mm_xor_ps(at, along));
+    const __m128 px = _mm_xor_ps(along, pointFlip), pz = _mm_xor_ps(at, pointFlip);
     const __m128 ex = _mm_sub_ps(rootX, px), ez = _mm_sub_ps(rootZ, pz);
     const __m128 g = _mm_add_ps(g0, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez))));
     const __m128 ox = _mm_sub_ps(px, goalX), oz = _mm_sub_ps(pz, goalZ);
@@ -118,7 +123,11 @@ inline void crossAll(const HopEdges& e, const float* key, int count, Vec2 root, 
     const __m128 keys = _mm_setr_ps(key[to[0]], key[to[1]], key[to[2]], key[to[3]]);
     const unsigned lanes = count - k >= 4 ? 15u : (1u << (count - k)) - 1u;
     const unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(f, keys))) & lanes;
-    out.better[k / 64] |= static_cast<std::uint64_t>(bits) << (k % 64);
+    // The word so far is stored every time (no branch on where the loop ends) and started
+    // afresh after its last four bits.
+    word |= static_cast<std::uint64_t>(bits) << (k % 64);
+    out.better[k / 64] = word;
+    word = k % 64 == 60 ? 0 : word;
   }
 #else
   crossEach(e, key, count, root, goal, rootG, out);

@@ -119,7 +119,14 @@ void NavGrid::ensureGraph() const {
     ++component;
   }
   g.edges.clear();
-  for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
+  g.linkPortals.clear();
+  for (const Link& l : g.links) {
+    const EdgeLine e = edgeLine(g.rects[l.from], l);
+    g.edges.push_back(e);
+    const Vec2 lo = join(e.alongZ, e.at, e.lo), hi = join(e.alongZ, e.at, e.hi);
+    // Left is counter-clockwise from the direction of travel; a pinch point is both.
+    g.linkPortals.push_back(l.side == 0 || l.side == 3 ? Portal{hi, lo} : Portal{lo, hi});
+  }
   buildCells();
 }
 
@@ -334,16 +341,11 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
 
 void NavGrid::buildPortals(Vec2 start, Vec2 goal) const {
   Graph& g = graph_;
-  g.portals.clear();
-  g.portals.push_back({start, start});
-  for (int l : g.chain) {
-    const Link& link = g.links[l];
-    const EdgeLine& e = g.edges[l];
-    Vec2 lo = join(e.alongZ, e.at, e.lo), hi = join(e.alongZ, e.at, e.hi);
-    // Left is counter-clockwise from the direction of travel; a pinch point is both.
-    g.portals.push_back(link.side == 0 || link.side == 3 ? Portal{hi, lo} : Portal{lo, hi});
-  }
-  g.portals.push_back({goal, goal});
+  g.portals.resize(g.chain.size() + 2);
+  Portal* out = g.portals.data();
+  *out++ = {start, start};
+  for (int l : g.chain) *out++ = g.linkPortals[static_cast<std::size_t>(l)];
+  *out = {goal, goal};
 }
 
 void NavGrid::pullString(Vec2 start, Vec2 goal) const {

@@ -169,6 +169,7 @@ class NavGrid {
     float f;
     int cell;
   };
+  // A shared edge as the string pulling meets it: its ends on the left and right of the way on.
   struct Portal {
     Vec2 left, right;
   };
@@ -183,6 +184,7 @@ class NavGrid {
     std::vector<Rect> rects;
     std::vector<Link> links;
     std::vector<EdgeLine> edges;  // per link
+    std::vector<Portal> linkPortals;  // per link, as the string pulling reads it
     std::vector<Cell> cells;
     std::vector<int> members;    // rectangles of the cells
     CellHops cellHops;
