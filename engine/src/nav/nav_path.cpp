@@ -324,16 +324,18 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
         const std::size_t nb = static_cast<std::size_t>(toCell[k]);
         const float nf = hopF[k];
         if (!(nf < key[nb])) continue;
-        // A cell reached for the first time takes the next slot of the open list.
+        // A cell reached for the first time takes the next slot of the open list (both slots
+        // are read first, so the pick is a select rather than a branch).
         const bool reached = key[nb] == inf;
-        heapIndex[nb] = reached ? static_cast<int>(heapSize) : heapIndex[nb];
+        const std::size_t openSlot = static_cast<std::size_t>(heapIndex[nb]);
+        const std::size_t slot = reached ? heapSize : openSlot;
         heapSize += reached ? 1u : 0u;
         key[nb] = nf;
         nodes.g[nb] = hopG[k];
         nodes.entry[nb] = {hopX[k], hopZ[k]};
         nodes.entryRect[nb] = hops.toRect[first + static_cast<std::size_t>(k)];
         nodes.link[nb] = hops.link[first + static_cast<std::size_t>(k)];
-        siftUp(static_cast<std::size_t>(heapIndex[nb]), {nf, toCell[k]});
+        siftUp(slot, {nf, toCell[k]});
       }
   }
   return false;
