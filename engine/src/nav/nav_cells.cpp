@@ -133,27 +133,13 @@ void NavGrid::buildCells() const {
 }
 
 void NavGrid::appendChainLinks(int from, int to, std::vector<int>& out) const {
-  Graph& g = graph_;
-  auto at = [](const std::vector<int>& v, int r) { return v[static_cast<std::size_t>(r)]; };
-  // Up from both ends to where their branches meet; the way down is laid out backwards.
-  std::vector<int>& down = g.downScratch;
-  down.clear();
-  int a = from, b = to;
-  while (at(g.level, a) > at(g.level, b)) {
-    out.push_back(at(g.upLink, a));
-    a = at(g.parent, a);
-  }
-  while (at(g.level, b) > at(g.level, a)) {
-    down.push_back(at(g.downLink, b));
-    b = at(g.parent, b);
-  }
-  while (a != b) {
-    out.push_back(at(g.upLink, a));
-    a = at(g.parent, a);
-    down.push_back(at(g.downLink, b));
-    b = at(g.parent, b);
-  }
-  out.insert(out.end(), down.rbegin(), down.rend());
+  const Graph& g = graph_;
+  // A cell is one rectangle deep (buildCells grows it from its root only): a member is the
+  // root or a child of it, so the way runs up from `from` to the root and down to `to`, each
+  // step left out where that end is the root.
+  if (from == to) return;
+  if (g.parent[static_cast<std::size_t>(from)] >= 0) out.push_back(g.upLink[static_cast<std::size_t>(from)]);
+  if (g.parent[static_cast<std::size_t>(to)] >= 0) out.push_back(g.downLink[static_cast<std::size_t>(to)]);
 }
 
 }  // namespace engine::nav

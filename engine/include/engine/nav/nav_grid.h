@@ -192,7 +192,6 @@ class NavGrid {
     // Per rectangle: its cell, the cell's root (-1 for the root itself), how deep (0 or 1), and
     // the links up to the root and down from it.
     std::vector<int> cellOf, parent, level, upLink, downLink;
-    std::vector<int> downScratch;
     // Scratch for searches.
     SearchNodes nodes;
     HopScratch hopScratch;
