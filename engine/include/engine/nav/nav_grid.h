@@ -141,9 +141,10 @@ class NavGrid {
     int firstMember, memberCount;  // in Graph::members
     int firstHop, hopCount;        // in Graph::cellHops
   };
-  // The ways out of every cell, one array per field (a cell's ways side by side), so the search
-  // works out the crossings of all of a cell's ways in one pass the compiler can run several
-  // at a time: the shared edge, the cell and the rectangle beyond, and the link it is.
+  // The ways out of every cell, one array per field (a cell's ways side by side, a few unused
+  // ones past the last), so the search works out the crossings of all of a cell's ways in one
+  // pass, four at a time where the processor allows: the shared edge, the cell and the
+  // rectangle beyond, and the link it is.
   struct CellHops {
     std::vector<int> alongZ;  // 1 when the edge runs along z
     std::vector<float> at, lo, hi;
