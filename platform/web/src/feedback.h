@@ -53,7 +53,18 @@ inline std::optional<long long> priceShown(const engine::GameObject& o, PriceKin
   return std::nullopt;
 }
 
+// A backdrop that holds buttons (the shop's panel, the prank panel) asks no price of its own:
+// the prices on it belong to its buttons, so it is neither dimmed nor shaken for them.
+inline bool holdsButtons(const engine::GameObject& o, PriceKinds& kinds, int depth = 0) {
+  for (engine::ObjectRef c : o.children())
+    if (const engine::GameObject* child = c.get())
+      if (std::get<engine::Button*>(kinds.of(*child)) || (depth < 3 && holdsButtons(*child, kinds, depth + 1)))
+        return true;
+  return false;
+}
+
 inline std::optional<long long> priceOf(const engine::GameObject& o, PriceKinds& kinds) {
+  if (holdsButtons(o, kinds)) return std::nullopt;
   if (auto p = priceShown(o, kinds)) return p;
   const engine::GameObject* row = o.parentObject();
   if (!row) return std::nullopt;
