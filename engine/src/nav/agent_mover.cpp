@@ -173,7 +173,13 @@ void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& set
   pos.y = grid.heightAt(pos, path_[std::min(next_, path_.size() - 1)].y);
   velocity_ = dir * speed_;
   if (dir.sqrMagnitude() > 0.0f) {
-    float want = portable::atan2(dir.x, dir.z) * kRadToDeg;
+    if (!headingKnown_ || !detail::sameBits(dir.x, headingDirX_) || !detail::sameBits(dir.z, headingDirZ_)) {
+      headingKnown_ = true;
+      headingDirX_ = dir.x;
+      headingDirZ_ = dir.z;
+      headingWant_ = portable::atan2(dir.x, dir.z) * kRadToDeg;
+    }
+    const float want = headingWant_;
     float turn = std::clamp(deltaAngle(headingDegrees, want), -settings.angularSpeed * dt, settings.angularSpeed * dt);
     headingDegrees = wrapDegrees(headingDegrees + turn);
   }

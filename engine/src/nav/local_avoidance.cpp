@@ -1,13 +1,62 @@
-// Local avoidance between agents: neighbours through a uniform grid, pushes out of overlaps.
+// Local avoidance between agents: neighbours through a uniform grid (or pair by pair in a
+// small crowd), pushes out of overlaps.
 #include "engine/nav/local_avoidance.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "nav/nav_check.h"
 
 namespace engine::nav {
+
+namespace {
+
+// Adds to (px, pz) the push that body a (index i) gets from overlapping body b (index other),
+// d2 being their squared distance on the ground and reach their summed radii.
+inline void addPush(const AvoidanceBody& a, const AvoidanceBody& b, int i, int other, float d2, float reach,
+                    float& px, float& pz) {
+  const float dist = std::sqrt(d2);
+  float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
+  // The way out: away from the other body; standing on the same spot, the later body steps
+  // along +x and the earlier along -x.
+  float nx = 1.0f, nz = 0.0f;
+  if (dist >= 1e-4f) {
+    nx = dx / dist;
+    nz = dz / dist;
+  } else if (i < other) {
+    nx = -1.0f;
+  }
+  const float amount = (reach - dist) * (b.pushable ? 0.5f : 1.0f);
+  px += nx * amount;
+  pz += nz * amount;
+  // A body in the way ahead is walked round, not pushed against: as much again sideways, to
+  // the side that keeps the walker going forward.
+  const Vec3 v = a.velocity;
+  if (-(nx * v.x + nz * v.z) > 0.0f) {
+    float tx = -nz, tz = nx;
+    if (tx * v.x + tz * v.z < 0.0f) {
+      tx = -tx;
+      tz = -tz;
+    }
+    px += tx * amount;
+    pz += tz * amount;
+  }
+}
+
+// The push, no longer than the cap for a body of the given radius.
+inline Vec3 capped(float px, float pz, float radius) {
+  const float len = std::sqrt(px * px + pz * pz);
+  const float cap = LocalAvoidance::kMaxPushShare * radius;
+  if (len > cap) {
+    px *= cap / len;
+    pz *= cap / len;
+  }
+  return {px, 0.0f, pz};
+}
+
+}  // namespace
 
 void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector<Vec3>& pushes) {
   const char* where = "LocalAvoidance::solve";
@@ -42,16 +91,22 @@ void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector
   const float limit = 4.0f * static_cast<float>(n) + 16.0f;
   if ((spanX / cell + 1.0f) * (spanZ / cell + 1.0f) > limit)
     cell = std::max(cell, std::sqrt((spanX + cell) * (spanZ + cell) / limit));
-  const int w = static_cast<int>(spanX / cell) + 1, d = static_cast<int>(spanZ / cell) + 1;
-  auto column = [&](float x) { return std::min(w - 1, static_cast<int>((x - minX) / cell)); };
-  auto row = [&](float z) { return std::min(d - 1, static_cast<int>((z - minZ) / cell)); };
+  const Cells g{minX, minZ, cell, static_cast<int>(spanX / cell) + 1, static_cast<int>(spanZ / cell) + 1};
+  if (bodies.size() <= pairwiseLimit_)
+    solveByPairs(bodies, g, pushes);
+  else
+    solveByGrid(bodies, g, pushes);
+}
 
+void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes) {
+  const int n = static_cast<int>(bodies.size());
+  const int w = g.w, d = g.d;
   // Counting sort of the bodies by cell, keeping their given order within a cell.
   cellOf_.resize(bodies.size());
   cellStart_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(d) + 1, 0);
   for (int i = 0; i < n; ++i) {
     const Vec3 p = bodies[static_cast<std::size_t>(i)].position;
-    int c = row(p.z) * w + column(p.x);
+    int c = g.row(p.z) * w + g.column(p.x);
     cellOf_[static_cast<std::size_t>(i)] = c;
     ++cellStart_[static_cast<std::size_t>(c) + 1];
   }
@@ -66,8 +121,10 @@ void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector
   for (int i = 0; i < n; ++i) {
     const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
     if (!a.pushable || a.radius <= 0.0f) continue;
-    const int ci = column(a.position.x), cj = row(a.position.z);
+    const int ci = g.column(a.position.x), cj = g.row(a.position.z);
     float px = 0.0f, pz = 0.0f;
+    // Neighbours cell by cell in ascending cell order, each cell's bodies in their given order:
+    // the order their pushes are added in.
     for (int j = std::max(0, cj - 1); j <= std::min(d - 1, cj + 1); ++j)
       for (int k = std::max(0, ci - 1); k <= std::min(w - 1, ci + 1); ++k) {
         const int c = j * w + k;
@@ -81,40 +138,62 @@ void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector
           if (d2 >= reach * reach) continue;
           // A pair of pushable bodies is seen from both sides; count it once.
           if (!b.pushable || i < other) ++overlaps_;
-          const float dist = std::sqrt(d2);
-          // The way out: away from the other body; standing on the same spot, the later body
-          // steps along +x and the earlier along -x.
-          float nx = 1.0f, nz = 0.0f;
-          if (dist >= 1e-4f) {
-            nx = dx / dist;
-            nz = dz / dist;
-          } else if (i < other) {
-            nx = -1.0f;
-          }
-          const float amount = (reach - dist) * (b.pushable ? 0.5f : 1.0f);
-          px += nx * amount;
-          pz += nz * amount;
-          // A body in the way ahead is walked round, not pushed against: as much again sideways,
-          // to the side that keeps the walker going forward.
-          const Vec3 v = a.velocity;
-          if (-(nx * v.x + nz * v.z) > 0.0f) {
-            float tx = -nz, tz = nx;
-            if (tx * v.x + tz * v.z < 0.0f) {
-              tx = -tx;
-              tz = -tz;
-            }
-            px += tx * amount;
-            pz += tz * amount;
-          }
+          addPush(a, b, i, other, d2, reach, px, pz);
         }
       }
-    const float len = std::sqrt(px * px + pz * pz);
-    const float cap = kMaxPushShare * a.radius;
-    if (len > cap) {
-      px *= cap / len;
-      pz *= cap / len;
+    pushes[static_cast<std::size_t>(i)] = capped(px, pz, a.radius);
+  }
+}
+
+void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes) {
+  const int n = static_cast<int>(bodies.size());
+  // Each pair once (the distance test is the same either way round). The grid would pair only
+  // bodies in neighbouring cells; the same test here keeps the very same pairs.
+  pairs_.clear();
+  for (int i = 0; i < n; ++i) {
+    const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
+    for (int j = i + 1; j < n; ++j) {
+      const AvoidanceBody& b = bodies[static_cast<std::size_t>(j)];
+      const float reach = a.radius + b.radius;
+      float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
+      if (dx * dx + dz * dz >= reach * reach) continue;
+      if (std::abs(g.column(a.position.x) - g.column(b.position.x)) > 1 ||
+          std::abs(g.row(a.position.z) - g.row(b.position.z)) > 1)
+        continue;
+      pairs_.push_back({i, j});
     }
-    pushes[static_cast<std::size_t>(i)] = {px, 0.0f, pz};
+  }
+  if (pairs_.empty()) return;
+
+  // Each pushable body adds its partners' pushes in the grid's order: by cell, then by index.
+  auto cellOf = [&](int k) {
+    const Vec3 p = bodies[static_cast<std::size_t>(k)].position;
+    return g.row(p.z) * g.w + g.column(p.x);
+  };
+  for (int i = 0; i < n; ++i) {
+    const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
+    if (!a.pushable || a.radius <= 0.0f) continue;
+    partners_.clear();
+    for (const Pair& p : pairs_)
+      if (p.first == i || p.second == i) {
+        int other = p.first == i ? p.second : p.first;
+        partners_.push_back({0, other});
+      }
+    if (partners_.empty()) continue;
+    if (partners_.size() > 1) {
+      for (auto& [c, other] : partners_) c = cellOf(other);
+      std::sort(partners_.begin(), partners_.end());
+    }
+    float px = 0.0f, pz = 0.0f;
+    for (const auto& [c, other] : partners_) {
+      const AvoidanceBody& b = bodies[static_cast<std::size_t>(other)];
+      const float reach = a.radius + b.radius;
+      float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
+      const float d2 = dx * dx + dz * dz;
+      if (!b.pushable || i < other) ++overlaps_;
+      addPush(a, b, i, other, d2, reach, px, pz);
+    }
+    pushes[static_cast<std::size_t>(i)] = capped(px, pz, a.radius);
   }
 }
 

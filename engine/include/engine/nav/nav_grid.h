@@ -232,6 +232,8 @@ class NavGrid {
   float originX_ = 0.0f, originZ_ = 0.0f;
   int width_ = 0, depth_ = 0;
   std::vector<float> height_;
+  // The lowest and highest region height: no cell lies nearer in height to a point than these.
+  float heightMin_ = 0.0f, heightMax_ = 0.0f;
   std::vector<std::uint8_t> area_;
   std::vector<std::uint8_t> staticBlocked_;
   std::vector<std::uint16_t> carverCover_;
@@ -301,6 +303,10 @@ class AgentMover {
   Vec3 lastPos_{};
   Vec3 velocity_{};
   float speed_ = 0.0f;
+  // The heading of the last direction of motion: walking along an axis-parallel leg, or at a
+  // standstill of the heading, the direction repeats bit for bit and needs no new arc tangent.
+  bool headingKnown_ = false;
+  float headingDirX_ = 0.0f, headingDirZ_ = 0.0f, headingWant_ = 0.0f;
   std::uint64_t gridVersion_ = 0;
   std::uint64_t searches_ = 0;
 };
