@@ -2,7 +2,9 @@
 // carving and straight-line clearance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 
 namespace {
 
+using engine::distance;
 using engine::Vec3;
 using engine::nav::CarverId;
 using engine::nav::Footprint;
@@ -122,6 +125,40 @@ TEST(NavGrid, SamplePositionWithinDistanceAndAreas) {
   EXPECT_NEAR(out.x, 1.0f, 1e-3f);
   EXPECT_NEAR(out.z, 0.1f, 1e-3f);
   EXPECT_FALSE(o.samplePosition({0.1f, 0, 0.1f}, 0.8f, -1, out));
+}
+
+TEST(NavGrid, SamplePositionFindsTheNearestCellOfAllAtSeveralHeights) {
+  // Ground, a raised stage on it, a lower pit beside it and a pillar: random points above,
+  // below and beside them, against the nearest of every cell in 3D.
+  NavGrid g;
+  g.build({region(0, 0, 5, 5, 0), region(2, 2, 1.5f, 1.5f, 0.8f), region(-3.5f, -3, 1, 1.5f, -0.6f)},
+          {Footprint{-1, 2, 0.6f, 0.6f, 0}});
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> across(-6.5f, 6.5f), up(-1.8f, 2.0f), reach(0.1f, 2.0f);
+  const float cs = g.cellSize();
+  int found = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const Vec3 p{across(rng), up(rng), across(rng)};
+    const float maxDistance = reach(rng);
+    float best = INFINITY;
+    for (int j = 0; j < g.depth(); ++j)
+      for (int i = 0; i < g.width(); ++i) {
+        if (!g.cellWalkable(i, j)) continue;
+        float x0 = g.origin().x + static_cast<float>(i) * cs, z0 = g.origin().z + static_cast<float>(j) * cs;
+        float dx = std::clamp(p.x, x0, x0 + cs) - p.x, dz = std::clamp(p.z, z0, z0 + cs) - p.z;
+        float dy = p.y - g.cellHeight(i, j);
+        best = std::min(best, std::sqrt(dx * dx + dz * dz + dy * dy));
+      }
+    SCOPED_TRACE(testing::Message() << "p=(" << p.x << "," << p.y << "," << p.z << ") max=" << maxDistance);
+    if (std::fabs(best - maxDistance) < 1e-3f) continue;  // too close to the limit to call
+    Vec3 out;
+    ASSERT_EQ(g.samplePosition(p, maxDistance, -1, out), best <= maxDistance);
+    if (best > maxDistance) continue;
+    ++found;
+    EXPECT_NEAR(distance(out, p), best, 1e-3f);
+    EXPECT_TRUE(g.isWalkable(out));
+  }
+  EXPECT_GT(found, 500) << "most points find a cell";
 }
 
 TEST(NavGrid, CarversBlockWhileTheyExist) {
