@@ -147,20 +147,40 @@ void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const
 
 void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes) {
   const int n = static_cast<int>(bodies.size());
-  // Each pair once (the distance test is the same either way round). The grid would pair only
-  // bodies in neighbouring cells; the same test here keeps the very same pairs.
+  auto x = [&](int k) { return bodies[static_cast<std::size_t>(k)].position.x; };
+  // The bodies in order of x, sorted again from last frame's order (people move little).
+  if (byX_.size() != bodies.size()) {
+    byX_.resize(bodies.size());
+    for (int k = 0; k < n; ++k) byX_[static_cast<std::size_t>(k)] = k;
+  }
+  for (std::size_t s = 1; s < byX_.size(); ++s) {
+    const int k = byX_[s];
+    std::size_t t = s;
+    for (; t > 0 && x(byX_[t - 1]) > x(k); --t) byX_[t] = byX_[t - 1];
+    byX_[t] = k;
+  }
+  float maxRadius = 0.0f;
+  for (const AvoidanceBody& b : bodies) maxRadius = std::max(maxRadius, b.radius);
+
+  // Each pair once (the distance test is the same either way round), only among bodies closer
+  // in x than their reach: one at least that far in x is at least that far away. The grid
+  // would pair only bodies in neighbouring cells; the same test here keeps the very same pairs.
   pairs_.clear();
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t s = 0; s < byX_.size(); ++s) {
+    const int i = byX_[s];
     const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
-    for (int j = i + 1; j < n; ++j) {
+    const float farthest = a.radius + maxRadius;
+    for (std::size_t t = s + 1; t < byX_.size(); ++t) {
+      const int j = byX_[t];
       const AvoidanceBody& b = bodies[static_cast<std::size_t>(j)];
+      if (b.position.x - a.position.x >= farthest) break;
       const float reach = a.radius + b.radius;
       float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
       if (dx * dx + dz * dz >= reach * reach) continue;
       if (std::abs(g.column(a.position.x) - g.column(b.position.x)) > 1 ||
           std::abs(g.row(a.position.z) - g.row(b.position.z)) > 1)
         continue;
-      pairs_.push_back({i, j});
+      pairs_.push_back({std::min(i, j), std::max(i, j)});
     }
   }
   if (pairs_.empty()) return;
@@ -173,6 +193,7 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, cons
   for (int i = 0; i < n; ++i) {
     const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
     if (!a.pushable || a.radius <= 0.0f) continue;
+    // Found in any order; the grid's order is restored by sorting when there are several.
     partners_.clear();
     for (const Pair& p : pairs_)
       if (p.first == i || p.second == i) {

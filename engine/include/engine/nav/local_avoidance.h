@@ -58,11 +58,12 @@ class LocalAvoidance {
 
   std::size_t pairwiseLimit_;
   // Scratch reused from frame to frame: bodies sorted by grid cell; overlapping pairs (first
-  // index lower) and one body's partners with their cells.
+  // index lower), the bodies in order of x and one body's partners with their cells.
   struct Pair {
     int first, second;
   };
   std::vector<Pair> pairs_;
+  std::vector<int> byX_;
   std::vector<std::pair<int, int>> partners_;
   std::vector<int> cellOf_;
   std::vector<int> cellStart_;
