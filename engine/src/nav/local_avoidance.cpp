@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "nav/nav_check.h"
@@ -66,7 +67,6 @@ void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector
   if (n < 2) return;
 
   float maxRadius = 0.0f;
-  float minX = bodies[0].position.x, maxX = minX, minZ = bodies[0].position.z, maxZ = minZ;
   for (int i = 0; i < n; ++i) {
     const AvoidanceBody& b = bodies[static_cast<std::size_t>(i)];
     // The messages are made only for a bad body: this runs every frame.
@@ -77,25 +77,30 @@ void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector
       detail::requireNonNegative(where, "body " + std::to_string(i) + " radius", b.radius);
     }
     maxRadius = std::max(maxRadius, b.radius);
+  }
+  if (maxRadius <= 0.0f) return;
+  if (bodies.size() <= pairwiseLimit_)
+    solveByPairs(bodies, maxRadius, pushes);
+  else
+    solveByGrid(bodies, cellsFor(bodies, maxRadius), pushes);
+}
+
+LocalAvoidance::Cells LocalAvoidance::cellsFor(const std::vector<AvoidanceBody>& bodies, float maxRadius) {
+  float minX = bodies[0].position.x, maxX = minX, minZ = bodies[0].position.z, maxZ = minZ;
+  for (const AvoidanceBody& b : bodies) {
     minX = std::min(minX, b.position.x);
     maxX = std::max(maxX, b.position.x);
     minZ = std::min(minZ, b.position.z);
     maxZ = std::max(maxZ, b.position.z);
   }
-  if (maxRadius <= 0.0f) return;
-
   // Cells two radii wide: any two bodies that overlap lie in the same or neighbouring cells.
   // Far-flung bodies would make a huge grid; the cell grows so the grid stays near n cells.
   float cell = 2.0f * maxRadius;
   const float spanX = maxX - minX, spanZ = maxZ - minZ;
-  const float limit = 4.0f * static_cast<float>(n) + 16.0f;
+  const float limit = 4.0f * static_cast<float>(bodies.size()) + 16.0f;
   if ((spanX / cell + 1.0f) * (spanZ / cell + 1.0f) > limit)
     cell = std::max(cell, std::sqrt((spanX + cell) * (spanZ + cell) / limit));
-  const Cells g{minX, minZ, cell, static_cast<int>(spanX / cell) + 1, static_cast<int>(spanZ / cell) + 1};
-  if (bodies.size() <= pairwiseLimit_)
-    solveByPairs(bodies, g, pushes);
-  else
-    solveByGrid(bodies, g, pushes);
+  return {minX, minZ, cell, static_cast<int>(spanX / cell) + 1, static_cast<int>(spanZ / cell) + 1};
 }
 
 void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes) {
@@ -145,7 +150,7 @@ void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const
   }
 }
 
-void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes) {
+void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, float maxRadius, std::vector<Vec3>& pushes) {
   const int n = static_cast<int>(bodies.size());
   auto x = [&](int k) { return bodies[static_cast<std::size_t>(k)].position.x; };
   // The bodies in order of x, sorted again from last frame's order (people move little).
@@ -159,13 +164,17 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, cons
     for (; t > 0 && x(byX_[t - 1]) > x(k); --t) byX_[t] = byX_[t - 1];
     byX_[t] = k;
   }
-  float maxRadius = 0.0f;
-  for (const AvoidanceBody& b : bodies) maxRadius = std::max(maxRadius, b.radius);
 
   // Each pair once (the distance test is the same either way round), only among bodies closer
   // in x than their reach: one at least that far in x is at least that far away. The grid
-  // would pair only bodies in neighbouring cells; the same test here keeps the very same pairs.
+  // would pair only bodies in neighbouring cells; the same test keeps the very same pairs (the
+  // grid is laid out only when some pair overlaps).
   pairs_.clear();
+  std::optional<Cells> cells;
+  auto grid = [&]() -> const Cells& {
+    if (!cells) cells = cellsFor(bodies, maxRadius);
+    return *cells;
+  };
   for (std::size_t s = 0; s < byX_.size(); ++s) {
     const int i = byX_[s];
     const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
@@ -177,6 +186,7 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, cons
       const float reach = a.radius + b.radius;
       float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
       if (dx * dx + dz * dz >= reach * reach) continue;
+      const Cells& g = grid();
       if (std::abs(g.column(a.position.x) - g.column(b.position.x)) > 1 ||
           std::abs(g.row(a.position.z) - g.row(b.position.z)) > 1)
         continue;
@@ -186,6 +196,7 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, cons
   if (pairs_.empty()) return;
 
   // Each pushable body adds its partners' pushes in the grid's order: by cell, then by index.
+  const Cells& g = grid();
   auto cellOf = [&](int k) {
     const Vec3 p = bodies[static_cast<std::size_t>(k)].position;
     return g.row(p.z) * g.w + g.column(p.x);

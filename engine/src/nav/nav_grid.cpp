@@ -314,9 +314,12 @@ float NavGrid::heightAt(Vec3 p, float fallback) const {
   // Asked for every moving agent every frame: the named check only for a bad point.
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
     detail::requireFinite("NavGrid::heightAt", "point", p);
-  int i = cellX(p.x), j = cellZ(p.z);
-  if (!inGrid(i, j) || area_[cellIndex(i, j)] == kNoArea) return fallback;
-  return height_[cellIndex(i, j)];
+  // The cell of cellX and cellZ without their clamping: floor(v) lies in [0, n) exactly when v
+  // does, and there truncating gives the same cell.
+  const float vx = (p.x - originX_) / cellSize_, vz = (p.z - originZ_) / cellSize_;
+  if (!(vx >= 0.0f && vx < static_cast<float>(width_) && vz >= 0.0f && vz < static_cast<float>(depth_))) return fallback;
+  const int c = cellIndex(static_cast<int>(vx), static_cast<int>(vz));
+  return area_[c] == kNoArea ? fallback : height_[c];
 }
 
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {

@@ -53,8 +53,9 @@ class LocalAvoidance {
     int column(float x) const { return std::min(w - 1, static_cast<int>((x - minX) / cell)); }
     int row(float z) const { return std::min(d - 1, static_cast<int>((z - minZ) / cell)); }
   };
+  static Cells cellsFor(const std::vector<AvoidanceBody>& bodies, float maxRadius);
   void solveByGrid(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes);
-  void solveByPairs(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes);
+  void solveByPairs(const std::vector<AvoidanceBody>& bodies, float maxRadius, std::vector<Vec3>& pushes);
 
   std::size_t pairwiseLimit_;
   // Scratch reused from frame to frame: bodies sorted by grid cell; overlapping pairs (first
