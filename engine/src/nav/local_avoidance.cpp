@@ -195,6 +195,21 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, floa
   }
   if (pairs_.empty()) return;
 
+  // Every body's partners side by side (counting sort of the pairs by body), found in no
+  // particular order.
+  partnerStart_.assign(bodies.size() + 1, 0);
+  for (const Pair& p : pairs_) {
+    ++partnerStart_[static_cast<std::size_t>(p.first) + 1];
+    ++partnerStart_[static_cast<std::size_t>(p.second) + 1];
+  }
+  for (std::size_t k = 1; k < partnerStart_.size(); ++k) partnerStart_[k] += partnerStart_[k - 1];
+  nextSlot_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
+  partners_.resize(2 * pairs_.size());
+  for (const Pair& p : pairs_) {
+    partners_[static_cast<std::size_t>(nextSlot_[static_cast<std::size_t>(p.first)]++)] = {0, p.second};
+    partners_[static_cast<std::size_t>(nextSlot_[static_cast<std::size_t>(p.second)]++)] = {0, p.first};
+  }
+
   // Each pushable body adds its partners' pushes in the grid's order: by cell, then by index.
   const Cells& g = grid();
   auto cellOf = [&](int k) {
@@ -204,20 +219,16 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, floa
   for (int i = 0; i < n; ++i) {
     const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
     if (!a.pushable || a.radius <= 0.0f) continue;
-    // Found in any order; the grid's order is restored by sorting when there are several.
-    partners_.clear();
-    for (const Pair& p : pairs_)
-      if (p.first == i || p.second == i) {
-        int other = p.first == i ? p.second : p.first;
-        partners_.push_back({0, other});
-      }
-    if (partners_.empty()) continue;
-    if (partners_.size() > 1) {
-      for (auto& [c, other] : partners_) c = cellOf(other);
-      std::sort(partners_.begin(), partners_.end());
+    const auto first = partners_.begin() + partnerStart_[static_cast<std::size_t>(i)];
+    const auto last = partners_.begin() + partnerStart_[static_cast<std::size_t>(i) + 1];
+    if (first == last) continue;
+    if (last - first > 1) {
+      for (auto it = first; it != last; ++it) it->first = cellOf(it->second);
+      std::sort(first, last);
     }
     float px = 0.0f, pz = 0.0f;
-    for (const auto& [c, other] : partners_) {
+    for (auto it = first; it != last; ++it) {
+      const int other = it->second;
       const AvoidanceBody& b = bodies[static_cast<std::size_t>(other)];
       const float reach = a.radius + b.radius;
       float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;

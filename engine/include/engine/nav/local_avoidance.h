@@ -59,13 +59,14 @@ class LocalAvoidance {
 
   std::size_t pairwiseLimit_;
   // Scratch reused from frame to frame: bodies sorted by grid cell; overlapping pairs (first
-  // index lower), the bodies in order of x and one body's partners with their cells.
+  // index lower), the bodies in order of x and the partners of each body with their cells.
   struct Pair {
     int first, second;
   };
   std::vector<Pair> pairs_;
   std::vector<int> byX_;
-  std::vector<std::pair<int, int>> partners_;
+  std::vector<std::pair<int, int>> partners_;  // (cell, index), body by body
+  std::vector<int> partnerStart_;
   std::vector<int> cellOf_;
   std::vector<int> cellStart_;
   std::vector<int> nextSlot_;
