@@ -294,7 +294,13 @@ class AgentMover {
   bool restIsClear(const NavGrid& grid, Vec3 pos) const;
   void stop();
 
+  // Measures every leg of path_ again into legs_.
+  void measureLegs();
+
   std::vector<Vec3> path_;
+  // legs_[k]: the ground length from path_[k] to path_[k + 1], kept with the path so that the
+  // distance still to go is a sum, not a square root per leg every frame.
+  std::vector<float> legs_;
   std::size_t next_ = 0;  // index of the corner the agent is heading for
   bool hasPath_ = false;
   bool planned_ = false;  // path_ and searchedEnd_ describe a search on gridVersion_
