@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/nav/nav_grid.h"
@@ -161,17 +162,20 @@ TEST(NavGrid, SamplePositionFindsTheNearestCellOfAllAtSeveralHeights) {
   EXPECT_GT(found, 500) << "most points find a cell";
 }
 
-TEST(NavGrid, HeightAtIsTheRegionHeightOfTheCellUnderThePoint) {
-  // Two regions at different heights with a gap between: points on cell edges, in the gap,
-  // beyond every side of the grid and at random, against the cell found from the grid's layout.
+TEST(NavGrid, HeightAndWalkabilityAreThoseOfTheCellUnderThePoint) {
+  // Two regions at different heights with a gap between, an obstacle on one: points on cell
+  // edges, in the gap, beyond every side of the grid and at random, against the cell found
+  // from the grid's layout.
   NavGrid g;
-  g.build({region(-2, 0, 2, 2, 0.5f), region(4, 1, 1.5f, 2, -1.25f)}, {});
+  g.build({region(-2, 0, 2, 2, 0.5f), region(4, 1, 1.5f, 2, -1.25f)}, {Footprint{-2, 0, 0.5f, 0.5f, 0}});
   const float cs = g.cellSize(), ox = g.origin().x, oz = g.origin().z;
+  // Height (7 off the regions) and walkability.
   auto expected = [&](Vec3 p) {
     const float ix = std::floor((p.x - ox) / cs), iz = std::floor((p.z - oz) / cs);
-    if (ix < 0 || iz < 0 || ix >= static_cast<float>(g.width()) || iz >= static_cast<float>(g.depth())) return 7.0f;
+    if (ix < 0 || iz < 0 || ix >= static_cast<float>(g.width()) || iz >= static_cast<float>(g.depth()))
+      return std::pair{7.0f, false};
     const int i = static_cast<int>(ix), j = static_cast<int>(iz);
-    return g.cellArea(i, j) < 0 ? 7.0f : g.cellHeight(i, j);
+    return std::pair{g.cellArea(i, j) < 0 ? 7.0f : g.cellHeight(i, j), g.cellWalkable(i, j)};
   };
   std::vector<Vec3> points = {{ox, 0, oz},
                               {ox - 1e-6f, 0, oz},
@@ -184,15 +188,19 @@ TEST(NavGrid, HeightAtIsTheRegionHeightOfTheCellUnderThePoint) {
   std::uniform_real_distribution<float> across(-6, 8);
   for (int k = 0; k < 2000; ++k) points.push_back({across(rng), 0, across(rng)});
   for (int k = 0; k < 200; ++k) points.push_back({ox + static_cast<float>(k % 40) * cs, 0, oz + static_cast<float>(k / 10) * cs});
-  int raised = 0, lowered = 0;
+  int raised = 0, lowered = 0, blocked = 0;
   for (const Vec3& p : points) {
+    const auto [height, walkable] = expected(p);
     const float h = g.heightAt(p, 7.0f);
-    ASSERT_EQ(h, expected(p)) << "at (" << p.x << ", " << p.z << ")";
+    ASSERT_EQ(h, height) << "at (" << p.x << ", " << p.z << ")";
+    ASSERT_EQ(g.isWalkable(p), walkable) << "at (" << p.x << ", " << p.z << ")";
     raised += h == 0.5f;
     lowered += h == -1.25f;
+    blocked += h == 0.5f && !walkable;
   }
   EXPECT_GT(raised, 100);
   EXPECT_GT(lowered, 100);
+  EXPECT_GT(blocked, 10);
 }
 
 TEST(NavGrid, CarversBlockWhileTheyExist) {

@@ -197,6 +197,8 @@ class NavGrid {
   int cellIndex(int ix, int iz) const { return iz * width_ + ix; }
   bool inGrid(int ix, int iz) const { return ix >= 0 && iz >= 0 && ix < width_ && iz < depth_; }
   bool walkableAt(int ix, int iz) const { return inGrid(ix, iz) && walkable_[cellIndex(ix, iz)] != 0; }
+  // The index of the cell under p (finite, or std::invalid_argument naming `where`), -1 off the grid.
+  int cellUnder(const char* where, Vec3 p) const;
   int cellX(float x) const;  // cell column of x, may lie outside [0, width)
   int cellZ(float z) const;
   float centerX(int ix) const { return originX_ + (static_cast<float>(ix) + 0.5f) * cellSize_; }
