@@ -311,8 +311,8 @@ class AgentMover {
   Vec3 lastPos_{};
   Vec3 velocity_{};
   float speed_ = 0.0f;
-  // The heading of the last direction of motion: walking along an axis-parallel leg, or at a
-  // standstill of the heading, the direction repeats bit for bit and needs no new arc tangent.
+  // The heading of the last direction of motion: along a leg parallel to an axis the direction
+  // repeats bit for bit, and its heading is not worked out again.
   bool headingKnown_ = false;
   float headingDirX_ = 0.0f, headingDirZ_ = 0.0f, headingWant_ = 0.0f;
   std::uint64_t gridVersion_ = 0;
