@@ -235,12 +235,15 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
   std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
-  std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
+  // This step, indices into pairs: the near pairs, the solid ones among them, and the solid
+  // ones an awake body takes part in.
+  std::vector<std::uint32_t> near, solidNear, solidPairs, otherSolids;
   std::vector<std::uint32_t> sleeperPairs;
   // Solid bodies that fell asleep since they were last all woken; some may be awake again, or
   // listed twice.
   std::vector<std::uint32_t> sleepingSolids;
   std::vector<Pair> sortScratch;
+  std::vector<Pair> fresh, merged;  // this step: new pairs, and the pairs they are merged into
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -265,21 +268,36 @@ struct PhysicsWorld::Impl {
   Proxy& get(ProxyId id, const char* op) { return proxies[slotOf(id, op)]; }
   const Proxy& get(ProxyId id, const char* op) const { return proxies[slotOf(id, op)]; }
 
-  // Places p's shape at a pose; on failure p is left as it was. A pose that keeps the
-  // rotation and scale only moves the shape, which gives the same bits as placing it anew.
-  void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, bool sameShape,
-             const char* op) {
-    detail::Placement placed = p.placed;
-    if (sameShape && sameRotation(p.rotation, rotation) && p.scale == scale) {
-      detail::moveTo(placed, position);
-    } else {
-      placed = detail::place(desc, position, rotation, scale);
-    }
-    if (!finite(placed.bounds.min) || !finite(placed.bounds.max))
-      fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
+  [[noreturn]] static void tooFar(const Proxy& p, const char* op) {
+    fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
+  }
+  // Places p's shape at a pose with a new description; on failure p is left as it was.
+  void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, const char* op) {
+    const detail::Placement placed = detail::place(desc, position, rotation, scale);
+    if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, op);
     p.placed = placed;
     p.desc = desc;
     p.trigger = desc.isTrigger;
+    posed(p, position, rotation, scale);
+  }
+  // Moves p's shape to a pose; on failure p is left as it was. A pose that keeps the rotation
+  // and scale only moves the shape, which gives the same bits as placing it anew.
+  void pose(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
+    if (sameRotation(p.rotation, rotation) && p.scale == scale) {
+      detail::Placement& placed = p.placed;
+      const Vec3 center = detail::centerAt(placed, position);
+      const Aabb bounds{center - placed.extent, center + placed.extent};
+      if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
+      placed.shape.center = center;
+      placed.bounds = bounds;
+    } else {
+      const detail::Placement placed = detail::place(p.desc, position, rotation, scale);
+      if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, "setPose");
+      p.placed = placed;
+    }
+    posed(p, position, rotation, scale);
+  }
+  void posed(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
     p.position = position;
     p.rotation = rotation;
     p.scale = scale;
@@ -377,12 +395,12 @@ struct PhysicsWorld::Impl {
   }
 
   void step(float dt, std::vector<ContactEvent>& out);
-  void sortPairs(std::size_t from);
+  void sortPairs(std::vector<Pair>& list);
   void listProxies();
   void integrate(float dt, bool everyone);
   void findPairs(bool everyone);
-  void addMovingPair(std::uint32_t s, std::uint32_t t);
-  void addStaticPairs(std::uint32_t s);
+  void addMovingPair(std::uint32_t s, std::uint32_t t, std::vector<Pair>& to);
+  void addStaticPairs(std::uint32_t s, std::vector<Pair>& to);
   void findNear();
   void wakeTouched();
   void selectPairs();
@@ -392,13 +410,12 @@ struct PhysicsWorld::Impl {
   void finish();
 };
 
-// Sorts pairs[from, end) by key. Keys are unique, so any sort gives the same order; many pairs
-// go through a few counting passes over the bits that ids use, a handful through std::sort.
-void PhysicsWorld::Impl::sortPairs(std::size_t from) {
-  const std::size_t n = pairs.size() - from;
+// Sorts list by key. Keys are unique, so any sort gives the same order; many pairs go through
+// a few counting passes over the bits that ids use, a handful through std::sort.
+void PhysicsWorld::Impl::sortPairs(std::vector<Pair>& list) {
+  const std::size_t n = list.size();
   if (n < kRadixSortMin) {
-    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(from), pairs.end(),
-              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    std::sort(list.begin(), list.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     return;
   }
   // Ids are below nextId: the lower id above the higher one, packed into 2 * idBits bits,
@@ -410,7 +427,7 @@ void PhysicsWorld::Impl::sortPairs(std::size_t from) {
   constexpr int kDigitBits = 11;
   constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
   sortScratch.resize(n);
-  Pair* src = pairs.data() + from;
+  Pair* src = list.data();
   Pair* dst = sortScratch.data();
   std::array<std::uint32_t, kDigits> count;
   for (int shift = 0; shift < 2 * idBits; shift += kDigitBits) {
@@ -425,7 +442,7 @@ void PhysicsWorld::Impl::sortPairs(std::size_t from) {
     for (std::size_t i = 0; i < n; ++i) dst[count[(packed(src[i]) >> shift) & (kDigits - 1)]++] = src[i];
     std::swap(src, dst);
   }
-  if (src != pairs.data() + from) std::copy(src, src + n, pairs.data() + from);
+  if (src != list.data()) std::copy(src, src + n, list.data());
 }
 
 // Lists the enabled proxies: statics and the moving ones.
@@ -501,16 +518,16 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   wakeSolids = false;
 }
 
-void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t) {
+void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t, std::vector<Pair>& to) {
   const Proxy& x = proxies[s];
   const Proxy& y = proxies[t];
   PairKind kind;
   if (!qualifies(x.trigger, x.body, y.trigger, y.body, kind)) return;
   if (y.id < x.id) std::swap(s, t);
-  pairs.push_back({pairKey(x.id, y.id), s, t, kind, false});
+  to.push_back({pairKey(x.id, y.id), s, t, kind, false});
 }
 
-void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
+void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s, std::vector<Pair>& to) {
   const Proxy& x = proxies[s];
   const std::uint32_t mark = nextStamp();
   PairKind kind;
@@ -518,7 +535,7 @@ void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
     Proxy& y = proxies[t];
     if (y.seen == mark) return;
     y.seen = mark;
-    if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), s, t, kind, true});
+    if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) to.push_back({pairKey(x.id, y.id), s, t, kind, true});
   });
 }
 
@@ -526,7 +543,6 @@ void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
 // many statics at once), otherwise only for the moving proxies that left their widened bounds
 // or changed, and for the statics that changed.
 void PhysicsWorld::Impl::findPairs(bool everyone) {
-  auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
   // Statics listed for pairing again; every listed proxy loses its pairs.
   changedStatics.clear();
   for (std::uint32_t s : rePairs) {
@@ -549,32 +565,32 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     for (std::uint32_t s : moving) movingGrid.put(s, proxies[s].fat);
     for (std::uint32_t s : moving) {
       movingGrid.queryOnce(proxies[s].fat, [&](std::uint32_t t) {
-        if (t > s) addMovingPair(s, t);
+        if (t > s) addMovingPair(s, t, pairs);
       });
     }
-    for (std::uint32_t s : moving) addStaticPairs(s);
-    sortPairs(0);
+    for (std::uint32_t s : moving) addStaticPairs(s, pairs);
+    sortPairs(pairs);
     return;
   }
   if (marked.empty()) return;
   for (std::uint32_t r : repaired) movingGrid.put(r, proxies[r].fat);
-  std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
-  const std::size_t kept = pairs.size();
+  // The new pairs are gathered apart, sorted, and merged with the kept ones in one pass.
+  fresh.clear();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
   auto pairWith = [this](std::uint32_t r, std::uint32_t t) { return t != r && !(repairing[t] && t < r); };
   if (repaired.empty()) {
   } else if (repaired.size() * moving.size() <= kBruteForceWork) {
     for (std::uint32_t r : repaired)
       for (std::uint32_t t : moving)
-        if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
+        if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t, fresh);
   } else {
     for (std::uint32_t r : repaired) {
       movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t) {
-        if (pairWith(r, t)) addMovingPair(r, t);
+        if (pairWith(r, t)) addMovingPair(r, t, fresh);
       });
     }
   }
-  for (std::uint32_t r : repaired) addStaticPairs(r);
+  for (std::uint32_t r : repaired) addStaticPairs(r, fresh);
   // A changed static pairs with the moving proxies that kept their pairs; the repaired ones
   // found it in the static grid.
   PairKind kind;
@@ -583,11 +599,25 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     for (std::uint32_t m : moving) {
       const Proxy& x = proxies[m];
       if (repairing[m] || !overlaps(x.fat, y.placed.bounds)) continue;
-      if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), m, st, kind, true});
+      if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) fresh.push_back({pairKey(x.id, y.id), m, st, kind, true});
     }
   }
-  sortPairs(kept);
-  std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
+  sortPairs(fresh);
+  // The pairs of proxies paired again drop out; the others keep their order and what they
+  // remember.
+  merged.resize(pairs.size() + fresh.size());
+  Pair* out = merged.data();
+  const Pair* f = fresh.data();
+  const Pair* const fEnd = f + fresh.size();
+  const std::uint8_t* const again = repairing.data();
+  for (const Pair& pr : pairs) {
+    if (again[pr.a] | again[pr.b]) continue;
+    while (f != fEnd && f->key < pr.key) *out++ = *f++;
+    *out++ = pr;
+  }
+  out = std::copy(f, fEnd, out);
+  merged.resize(static_cast<std::size_t>(out - merged.data()));
+  std::swap(pairs, merged);
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
@@ -596,9 +626,9 @@ void PhysicsWorld::Impl::wakeTouched() {
   // Only near pairs of two moving solids with a sleeper among them can wake one; they are
   // gathered once and gone through, in pair order, until none wakes.
   sleeperPairs.clear();
-  for (std::uint32_t k : near) {
+  for (std::uint32_t k : solidNear) {
     const Pair& pr = pairs[k];
-    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
+    if (!pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
   }
   for (bool woke = !sleeperPairs.empty(); woke;) {
     woke = false;
@@ -630,9 +660,11 @@ void PhysicsWorld::Impl::findNear() {
   const std::uint64_t now = clock;
   const std::uint32_t count = static_cast<std::uint32_t>(pairs.size());
   near.resize(count);
+  solidNear.resize(count);
   Pair* const all = pairs.data();
   const Proxy* const px = proxies.data();
   std::uint32_t* out = near.data();
+  std::uint32_t* solid = solidNear.data();
   for (std::uint32_t k = 0; k < count; ++k) {
     Pair& pr = all[k];
     if (!(pr.nearAt > px[pr.a].movedAt && pr.nearAt > px[pr.b].movedAt)) {
@@ -641,8 +673,11 @@ void PhysicsWorld::Impl::findNear() {
     }
     *out = k;
     out += pr.wasNear;
+    *solid = k;
+    solid += pr.wasNear & (pr.kind == PairKind::Solid);
   }
   near.resize(static_cast<std::size_t>(out - near.data()));
+  solidNear.resize(static_cast<std::size_t>(solid - solidNear.data()));
 }
 
 // Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic
@@ -650,9 +685,8 @@ void PhysicsWorld::Impl::findNear() {
 void PhysicsWorld::Impl::selectPairs() {
   solidPairs.clear();
   otherSolids.clear();
-  for (std::uint32_t k : near) {
+  for (std::uint32_t k : solidNear) {
     const Pair& pr = pairs[k];
-    if (pr.kind != PairKind::Solid) continue;
     const Proxy& a = proxies[pr.a];
     const Proxy& b = proxies[pr.b];
     if (!dynamicAwake(a) && !dynamicAwake(b)) continue;
@@ -834,7 +868,7 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   Impl::Proxy p;
   p.id = w.nextId;
   p.body = body;
-  w.place(p, desc, {}, Quat{}, Vec3::one(), false, "add");
+  w.place(p, desc, {}, Quat{}, Vec3::one(), "add");
   std::uint32_t slot;
   if (!w.freeSlots.empty()) {
     slot = w.freeSlots.back();
@@ -874,7 +908,7 @@ void PhysicsWorld::setDesc(ProxyId id, const ColliderDesc& desc) {
   checkDesc(desc, "setDesc");
   const std::uint32_t slot = impl_->slotOf(id, "setDesc");
   Impl::Proxy& p = impl_->proxies[slot];
-  impl_->place(p, desc, p.position, p.rotation, p.scale, false, "setDesc");
+  impl_->place(p, desc, p.position, p.rotation, p.scale, "setDesc");
   impl_->touched(slot);
   // Its pairs may change kind (trigger or solid).
   impl_->pairAgain(slot);
@@ -926,7 +960,7 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
   if (!finite(scale)) fail("setPose", "scale must be finite, got " + describe(scale));
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
-  impl_->place(p, p.desc, position, rotation, scale, true, "setPose");
+  impl_->pose(p, position, rotation, scale);
   impl_->touched(slot);
   impl_->stir(slot);
 }

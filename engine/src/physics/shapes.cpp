@@ -286,8 +286,7 @@ Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 sca
 }
 
 void moveTo(Placement& p, Vec3 position) {
-  // Summed in this order, term by term, so every placement of a pose gives the same bits.
-  p.shape.center = position + p.centerTerms[0] + p.centerTerms[1] + p.centerTerms[2];
+  p.shape.center = centerAt(p, position);
   p.bounds = {p.shape.center - p.extent, p.shape.center + p.extent};
 }
 

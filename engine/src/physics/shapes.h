@@ -37,6 +37,11 @@ struct Placement {
   Vec3 extent{};
 };
 Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
+// Where the shape's centre lies with its object at position. Summed in this order, term by
+// term, so every placement of a pose gives the same bits.
+inline Vec3 centerAt(const Placement& p, Vec3 position) {
+  return position + p.centerTerms[0] + p.centerTerms[1] + p.centerTerms[2];
+}
 void moveTo(Placement& p, Vec3 position);
 // The lowest y any point of the shape reaches.
 float lowestY(const WorldShape& s);
