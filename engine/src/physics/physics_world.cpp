@@ -166,7 +166,6 @@ struct PhysicsWorld::Impl {
     Vec3 velocity{};
     Vec3 moved{};              // during a step: how far pushes have moved it
     Vec3 stepStart{};          // during a step: where it was before it
-    std::uint64_t movedAt = 0; // the clock when its shape last changed
     std::uint64_t groundClearAt = 0;  // the clock when it was last found clear of the ground
     std::uint32_t seen = 0;    // the last query that visited this proxy
     ProxyId id = 0;            // 0: a free slot
@@ -208,6 +207,9 @@ struct PhysicsWorld::Impl {
   };
 
   std::vector<Proxy> proxies;
+  // By slot, beside the proxies, for the loops over pairs: the clock when its shape last
+  // changed.
+  std::vector<std::uint64_t> movedAt;
   std::vector<std::uint32_t> freeSlots;
   IdMap slotById;
   ProxyId nextId = 1;
@@ -235,15 +237,13 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
   std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
-  // This step, indices into pairs: the near pairs, the solid ones among them, and the solid
-  // ones an awake body takes part in.
-  std::vector<std::uint32_t> near, solidNear, solidPairs, otherSolids;
+  std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
   std::vector<std::uint32_t> sleeperPairs;
   // Solid bodies that fell asleep since they were last all woken; some may be awake again, or
   // listed twice.
   std::vector<std::uint32_t> sleepingSolids;
   std::vector<Pair> sortScratch;
-  std::vector<Pair> fresh, merged;  // this step: new pairs, and the pairs they are merged into
+  std::vector<Pair> fresh;  // this step: the new pairs
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -301,10 +301,10 @@ struct PhysicsWorld::Impl {
     p.position = position;
     p.rotation = rotation;
     p.scale = scale;
-    p.movedAt = ++clock;
     p.asleep = false;
     p.stillSteps = 0;
   }
+  std::uint32_t slotOf(const Proxy& p) const { return static_cast<std::uint32_t>(&p - proxies.data()); }
 
   // A static collider changed: its grid is rebuilt at the next step, its pairs are found
   // again, and bodies resting on it wake up.
@@ -355,7 +355,7 @@ struct PhysicsWorld::Impl {
   void move(Proxy& b, Vec3 d) {
     detail::translate(b.placed.shape, d);
     b.moved += d;
-    b.movedAt = clock;
+    movedAt[slotOf(b)] = clock;
   }
 
   // Pushes a dynamic body out by depth along n. A surface it can stand on lifts it
@@ -375,7 +375,7 @@ struct PhysicsWorld::Impl {
   }
 
   bool stillValid(const Pair& pr) const {
-    return pr.evaluatedAt > proxies[pr.a].movedAt && pr.evaluatedAt > proxies[pr.b].movedAt;
+    return pr.evaluatedAt > movedAt[pr.a] && pr.evaluatedAt > movedAt[pr.b];
   }
   // Whether a candidate is close enough to be looked at this step: bounds within the pairing
   // margin of each other.
@@ -481,7 +481,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
       detail::translate(p.placed.shape, d);
       p.placed.bounds.min += d;
       p.placed.bounds.max += d;
-      p.movedAt = clock;
+      movedAt[s] = clock;
     }
     if (everyone || p.rePair || !inside(widened(p.placed.bounds, kPairMargin), p.fat)) {
       p.fat = widened(p.placed.bounds, kFatMargin);
@@ -604,20 +604,26 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
   }
   sortPairs(fresh);
   // The pairs of proxies paired again drop out; the others keep their order and what they
-  // remember.
-  merged.resize(pairs.size() + fresh.size());
-  Pair* out = merged.data();
-  const Pair* f = fresh.data();
-  const Pair* const fEnd = f + fresh.size();
+  // remember. The new ones are merged in from the back, so only the pairs above the lowest
+  // new key move.
   const std::uint8_t* const again = repairing.data();
-  for (const Pair& pr : pairs) {
-    if (again[pr.a] | again[pr.b]) continue;
-    while (f != fEnd && f->key < pr.key) *out++ = *f++;
-    *out++ = pr;
+  std::erase_if(pairs, [again](const Pair& pr) { return (again[pr.a] | again[pr.b]) != 0; });
+  if (fresh.empty()) return;
+  const std::size_t kept = pairs.size();
+  pairs.resize(kept + fresh.size());
+  Pair* const all = pairs.data();
+  // From the highest new key down: the kept pairs above it move up in one block, then it
+  // takes its place below them.
+  std::size_t i = kept, out = pairs.size();
+  for (std::size_t j = fresh.size(); j-- > 0;) {
+    const std::uint64_t key = fresh[j].key;
+    const Pair* above = std::upper_bound(all, all + i, key, [](std::uint64_t k, const Pair& pr) { return k < pr.key; });
+    const std::size_t from = static_cast<std::size_t>(above - all);
+    std::move_backward(all + from, all + i, all + out);
+    out -= i - from;
+    i = from;
+    all[--out] = fresh[j];
   }
-  out = std::copy(f, fEnd, out);
-  merged.resize(static_cast<std::size_t>(out - merged.data()));
-  std::swap(pairs, merged);
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
@@ -626,9 +632,9 @@ void PhysicsWorld::Impl::wakeTouched() {
   // Only near pairs of two moving solids with a sleeper among them can wake one; they are
   // gathered once and gone through, in pair order, until none wakes.
   sleeperPairs.clear();
-  for (std::uint32_t k : solidNear) {
+  for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
-    if (!pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
+    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
   }
   for (bool woke = !sleeperPairs.empty(); woke;) {
     woke = false;
@@ -639,7 +645,7 @@ void PhysicsWorld::Impl::wakeTouched() {
       if (a.asleep == b.asleep) continue;
       const std::uint32_t sleeper = a.asleep ? pr.a : pr.b;
       const Proxy& other = a.asleep ? b : a;
-      bool stirs = other.body == BodyType::Dynamic || other.movedAt > lastStepEnd;
+      bool stirs = other.body == BodyType::Dynamic || movedAt[a.asleep ? pr.b : pr.a] > lastStepEnd;
       if (!stirs) continue;
       Proxy& s = proxies[sleeper];
       s.asleep = false;
@@ -660,24 +666,19 @@ void PhysicsWorld::Impl::findNear() {
   const std::uint64_t now = clock;
   const std::uint32_t count = static_cast<std::uint32_t>(pairs.size());
   near.resize(count);
-  solidNear.resize(count);
   Pair* const all = pairs.data();
-  const Proxy* const px = proxies.data();
+  const std::uint64_t* const moved = movedAt.data();
   std::uint32_t* out = near.data();
-  std::uint32_t* solid = solidNear.data();
   for (std::uint32_t k = 0; k < count; ++k) {
     Pair& pr = all[k];
-    if (!(pr.nearAt > px[pr.a].movedAt && pr.nearAt > px[pr.b].movedAt)) {
+    if (!(pr.nearAt > moved[pr.a] && pr.nearAt > moved[pr.b])) {
       pr.wasNear = isNear(pr);
       pr.nearAt = now;
     }
     *out = k;
     out += pr.wasNear;
-    *solid = k;
-    solid += pr.wasNear & (pr.kind == PairKind::Solid);
   }
   near.resize(static_cast<std::size_t>(out - near.data()));
-  solidNear.resize(static_cast<std::size_t>(solid - solidNear.data()));
 }
 
 // Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic
@@ -685,8 +686,9 @@ void PhysicsWorld::Impl::findNear() {
 void PhysicsWorld::Impl::selectPairs() {
   solidPairs.clear();
   otherSolids.clear();
-  for (std::uint32_t k : solidNear) {
+  for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
+    if (pr.kind != PairKind::Solid) continue;
     const Proxy& a = proxies[pr.a];
     const Proxy& b = proxies[pr.b];
     if (!dynamicAwake(a) && !dynamicAwake(b)) continue;
@@ -702,7 +704,7 @@ float PhysicsWorld::Impl::holdOnGround() {
   for (std::uint32_t s : awake) {
     Proxy& b = proxies[s];
     // Found clear of the ground, and neither it nor the ground has moved since.
-    if (b.groundClearAt >= b.movedAt && b.groundClearAt > groundMovedAt) continue;
+    if (b.groundClearAt >= movedAt[s] && b.groundClearAt > groundMovedAt) continue;
     float below = *ground - detail::lowestY(b.shape());
     if (below <= 0) b.groundClearAt = clock;
     if (below > 0) {
@@ -880,6 +882,8 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   }
   w.slotById.insert(p.id, slot);
   if (w.repairing.size() < w.proxies.size()) w.repairing.resize(w.proxies.size(), 0);
+  if (w.movedAt.size() < w.proxies.size()) w.movedAt.resize(w.proxies.size(), 0);
+  w.movedAt[slot] = ++w.clock;
   ++w.nextId;
   w.touched(slot);
   w.pairAgain(slot);
@@ -896,6 +900,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.movingGrid.take(slot);
   w.forgetContacts(id);
   w.proxies[slot] = Impl::Proxy{};
+  w.movedAt[slot] = 0;
   w.freeSlots.push_back(slot);
   w.slotById.erase(id);
 }
@@ -909,6 +914,7 @@ void PhysicsWorld::setDesc(ProxyId id, const ColliderDesc& desc) {
   const std::uint32_t slot = impl_->slotOf(id, "setDesc");
   Impl::Proxy& p = impl_->proxies[slot];
   impl_->place(p, desc, p.position, p.rotation, p.scale, "setDesc");
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   // Its pairs may change kind (trigger or solid).
   impl_->pairAgain(slot);
@@ -921,7 +927,7 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   Impl::Proxy& p = impl_->proxies[slot];
   if (p.enabled == on) return;
   p.enabled = on;
-  p.movedAt = ++impl_->clock;
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
   impl_->pairAgain(slot);
@@ -942,7 +948,7 @@ void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   p.body = body;
   p.velocity = {};
   p.asleep = false;
-  p.movedAt = ++impl_->clock;
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
   impl_->pairAgain(slot);
@@ -961,6 +967,7 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
   impl_->pose(p, position, rotation, scale);
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->stir(slot);
 }
