@@ -244,6 +244,17 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> sleepingSolids;
   std::vector<Pair> sortScratch;
   std::vector<Pair> fresh;  // this step: the new pairs
+  // Pairs whose two sides rest (statics and dynamic bodies asleep) are parked here, in key
+  // order, out of the step's walks: their near answer and distance hold until a side is
+  // stirred, and then they come back to pairs before the step looks at them (a sleeper woken by
+  // a touch within the step brings every parked pair back, and the step looks again).
+  // parkedContacts lists the parked pairs in contact.
+  std::vector<Pair> parked;
+  std::vector<Contact> parkedContacts;
+  std::vector<std::uint32_t> parkedSides;  // by slot: how many parked pairs it is a side of
+  std::vector<std::uint32_t> toPark;       // this step: indices into pairs, ascending
+  std::vector<std::uint8_t> unparking;     // by slot, while pairs are unparked
+  std::vector<Pair> unparked;
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -333,7 +344,17 @@ struct PhysicsWorld::Impl {
   // A proxy leaves the world: its pairs go now, before its slot can be given to another.
   void dropPairs(std::uint32_t slot) {
     std::erase_if(pairs, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
+    if (parkedSides[slot] == 0) return;
+    std::erase_if(parked, [this, slot](const Pair& pr) {
+      if (pr.a != slot && pr.b != slot) return false;
+      --parkedSides[pr.a];
+      --parkedSides[pr.b];
+      return true;
+    });
+    listParkedContacts();
   }
+  // A side that rests: static, or a dynamic body asleep.
+  bool rests(const Proxy& p) const { return p.body == BodyType::None || (p.body == BodyType::Dynamic && p.asleep); }
   // Proxies came or went, or changed kind: the lists and every pair are built again, and
   // bodies that rested on one that went wake up.
   void regrouped() {
@@ -395,6 +416,10 @@ struct PhysicsWorld::Impl {
   }
 
   void step(float dt, std::vector<ContactEvent>& out);
+  void mergeSorted(const std::vector<Pair>& sorted);
+  void unpark(bool all);
+  void park();
+  void listParkedContacts();
   void sortPairs(std::vector<Pair>& list);
   void listProxies();
   void integrate(float dt, bool everyone);
@@ -403,6 +428,7 @@ struct PhysicsWorld::Impl {
   void addStaticPairs(std::uint32_t s, std::vector<Pair>& to);
   void findNear();
   void wakeTouched();
+  bool wakeSleepers();
   void selectPairs();
   void depenetrate();
   float holdOnGround();
@@ -608,27 +634,118 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
   // new key move.
   const std::uint8_t* const again = repairing.data();
   std::erase_if(pairs, [again](const Pair& pr) { return (again[pr.a] | again[pr.b]) != 0; });
-  if (fresh.empty()) return;
+  mergeSorted(fresh);
+}
+
+// Merges pairs sorted by key, none of them in pairs yet, into pairs.
+void PhysicsWorld::Impl::mergeSorted(const std::vector<Pair>& sorted) {
+  if (sorted.empty()) return;
   const std::size_t kept = pairs.size();
-  pairs.resize(kept + fresh.size());
+  pairs.resize(kept + sorted.size());
   Pair* const all = pairs.data();
   // From the highest new key down: the kept pairs above it move up in one block, then it
   // takes its place below them.
   std::size_t i = kept, out = pairs.size();
-  for (std::size_t j = fresh.size(); j-- > 0;) {
-    const std::uint64_t key = fresh[j].key;
+  for (std::size_t j = sorted.size(); j-- > 0;) {
+    const std::uint64_t key = sorted[j].key;
     const Pair* above = std::upper_bound(all, all + i, key, [](std::uint64_t k, const Pair& pr) { return k < pr.key; });
     const std::size_t from = static_cast<std::size_t>(above - all);
     std::move_backward(all + from, all + i, all + out);
     out -= i - from;
     i = from;
-    all[--out] = fresh[j];
+    all[--out] = sorted[j];
+  }
+}
+
+// Parked pairs with a side that was stirred since the last step (posed, changed, woken, or
+// listed for pairing again) go back to pairs; all of them when every body wakes or every pair
+// is found again.
+void PhysicsWorld::Impl::unpark(bool all) {
+  if (parked.empty()) return;
+  if (!all) {
+    bool any = false;
+    auto mark = [&](std::uint32_t s) {
+      if (s < parkedSides.size() && parkedSides[s] != 0) {
+        unparking[s] = 1;
+        any = true;
+      }
+    };
+    for (std::uint32_t s : active) mark(s);
+    for (std::uint32_t s : rePairs) mark(s);
+    if (!any) return;
+  }
+  unparked.clear();
+  std::erase_if(parked, [&](const Pair& pr) {
+    if (!all && !(unparking[pr.a] | unparking[pr.b])) return false;
+    --parkedSides[pr.a];
+    --parkedSides[pr.b];
+    unparked.push_back(pr);
+    return true;
+  });
+  if (!all) {
+    for (std::uint32_t s : active)
+      if (s < unparking.size()) unparking[s] = 0;
+    for (std::uint32_t s : rePairs)
+      if (s < unparking.size()) unparking[s] = 0;
+  }
+  mergeSorted(unparked);
+  listParkedContacts();
+}
+
+// The pairs findNear found resting leave the step's walks until stirred, if their sides still
+// rest and have not moved since the pair was last looked at.
+void PhysicsWorld::Impl::park() {
+  std::erase_if(toPark, [this](std::uint32_t k) {
+    const Pair& pr = pairs[k];
+    const std::uint64_t since = std::max(movedAt[pr.a], movedAt[pr.b]);
+    return !(rests(proxies[pr.a]) && rests(proxies[pr.b]) && pr.nearAt > since && (!pr.wasNear || pr.evaluatedAt > since));
+  });
+  if (toPark.empty()) return;
+  unparked.clear();
+  std::size_t next = 0, out = toPark[0];
+  for (std::size_t k = toPark[0]; k < pairs.size(); ++k) {
+    if (next < toPark.size() && toPark[next] == k) {
+      ++next;
+      const Pair& pr = pairs[k];
+      ++parkedSides[pr.a];
+      ++parkedSides[pr.b];
+      unparked.push_back(pr);
+    } else {
+      pairs[out++] = pairs[k];
+    }
+  }
+  pairs.resize(out);
+  // Merged into parked, both in key order.
+  const std::size_t kept = parked.size();
+  parked.insert(parked.end(), unparked.begin(), unparked.end());
+  std::inplace_merge(parked.begin(), parked.begin() + static_cast<std::ptrdiff_t>(kept), parked.end(),
+                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+  listParkedContacts();
+}
+
+void PhysicsWorld::Impl::listParkedContacts() {
+  parkedContacts.clear();
+  for (const Pair& pr : parked) {
+    const float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
+    if (pr.wasNear && pr.distance <= tolerance) parkedContacts.push_back({pr.key, pr.kind});
   }
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
 // that woke, so a pile wakes from where it was touched.
 void PhysicsWorld::Impl::wakeTouched() {
+  if (!wakeSleepers()) return;
+  // A sleeper with parked pairs woke: they all come back, and this step looks at every pair.
+  // Waking only adds sleepers woken, so going through again wakes the same ones in all.
+  unpark(true);
+  findNear();
+  wakeSleepers();
+}
+
+// Wakes sleepers near a moving solid, as long as any wakes; says whether one of them has
+// parked pairs.
+bool PhysicsWorld::Impl::wakeSleepers() {
+  bool parkedWoke = false;
   // Only near pairs of two moving solids with a sleeper among them can wake one; they are
   // gathered once and gone through, in pair order, until none wakes.
   sleeperPairs.clear();
@@ -654,8 +771,10 @@ void PhysicsWorld::Impl::wakeTouched() {
       s.stepStart = s.position;
       awake.push_back(sleeper);
       woke = true;
+      parkedWoke |= parkedSides[sleeper] != 0;
     }
   }
+  return parkedWoke;
 }
 
 // This step's near pairs: the candidates whose bounds come within the pairing margin. Waking
@@ -669,11 +788,16 @@ void PhysicsWorld::Impl::findNear() {
   Pair* const all = pairs.data();
   const std::uint64_t* const moved = movedAt.data();
   std::uint32_t* out = near.data();
+  toPark.clear();
   for (std::uint32_t k = 0; k < count; ++k) {
     Pair& pr = all[k];
     if (!(pr.nearAt > moved[pr.a] && pr.nearAt > moved[pr.b])) {
       pr.wasNear = isNear(pr);
       pr.nearAt = now;
+    } else if (rests(proxies[pr.a]) && rests(proxies[pr.b])) {
+      // Its sides have not moved since its near answer: if they still rest when this step has
+      // reported it (its distance found, if near), it is parked.
+      toPark.push_back(k);
     }
     *out = k;
     out += pr.wasNear;
@@ -761,6 +885,9 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   // Pairs are in key order, so this step's contacts come sorted.
   current.clear();
   const std::uint64_t evaluated = ++clock;
+  // The parked pairs' contacts go in among them, by key.
+  const Contact* still = parkedContacts.data();
+  const Contact* const stillEnd = still + parkedContacts.size();
   for (std::uint32_t k : near) {
     Pair& pr = pairs[k];
     if (!stillValid(pr)) {
@@ -768,8 +895,12 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    if (pr.distance <= tolerance) current.push_back({pr.key, pr.kind});
+    if (pr.distance <= tolerance) {
+      while (still != stillEnd && still->key < pr.key) current.push_back(*still++);
+      current.push_back({pr.key, pr.kind});
+    }
   }
+  current.insert(current.end(), still, stillEnd);
 
   auto emit = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});
@@ -846,6 +977,8 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
     staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
     staticsDirty = false;
   }
+  // Solid sleepers wake on wakeSolids within the step's first walk.
+  unpark(everyone || wakeAll || wakeSolids);
   ++clock;
   integrate(dt, everyone);
   findPairs(everyone);
@@ -855,6 +988,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   depenetrate();
   report(out);
   finish();
+  park();
 }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -883,6 +1017,10 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   w.slotById.insert(p.id, slot);
   if (w.repairing.size() < w.proxies.size()) w.repairing.resize(w.proxies.size(), 0);
   if (w.movedAt.size() < w.proxies.size()) w.movedAt.resize(w.proxies.size(), 0);
+  if (w.parkedSides.size() < w.proxies.size()) {
+    w.parkedSides.resize(w.proxies.size(), 0);
+    w.unparking.resize(w.proxies.size(), 0);
+  }
   w.movedAt[slot] = ++w.clock;
   ++w.nextId;
   w.touched(slot);
