@@ -258,6 +258,7 @@ struct PhysicsWorld::Impl {
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
+  std::vector<Vec3> movedPositions;  // beside movedBodies
   // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
   // again this step.
   std::vector<std::uint8_t> repairing;
@@ -491,6 +492,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   repaired.clear();
   for (std::uint32_t s : marked) repairing[s] = 0;
   marked.clear();
+  const Vec3 fall = gravity * dt;
   auto visit = [&](std::uint32_t s) {
     Proxy& p = proxies[s];
     if (wakeAll || (wakeSolids && !p.trigger)) {
@@ -501,7 +503,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
     p.stepStart = p.position;
     if (dynamicAwake(p)) {
       awake.push_back(s);
-      p.velocity += gravity * dt;
+      p.velocity += fall;
       Vec3 d = p.velocity * dt;
       p.position += d;
       detail::translate(p.placed.shape, d);
@@ -935,6 +937,7 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
 // while go to sleep.
 void PhysicsWorld::Impl::finish() {
   movedBodies.clear();
+  movedPositions.clear();
   for (std::uint32_t s : awake) {
     Proxy& p = proxies[s];
     p.position += p.moved;
@@ -951,7 +954,10 @@ void PhysicsWorld::Impl::finish() {
     } else if (!p.trigger) {
       sleepingSolids.push_back(s);
     }
-    if (!(p.position == p.stepStart)) movedBodies.push_back(p.id);
+    if (!(p.position == p.stepStart)) {
+      movedBodies.push_back(p.id);
+      movedPositions.push_back(p.position);
+    }
   }
   // Bodies that fall asleep, wake on a touch and fall asleep again are listed again: the list
   // keeps only those still asleep once it outgrows the bodies.
@@ -1155,6 +1161,8 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& out) { impl_->step(dt, out); }
 
 const std::vector<ProxyId>& PhysicsWorld::movedBodies() const { return impl_->movedBodies; }
+
+const std::vector<Vec3>& PhysicsWorld::movedPositions() const { return impl_->movedPositions; }
 
 bool PhysicsWorld::asleep(ProxyId id) const { return impl_->get(id, "asleep").asleep; }
 

@@ -307,21 +307,6 @@ Aabb boundsOf(const WorldShape& s) {
   return {s.center - e, s.center + e};
 }
 
-float lowestY(const WorldShape& s) {
-  switch (s.kind) {
-    case Shape::Box:
-      return s.center.y - (std::fabs(s.axis[0].y) * s.half.x + std::fabs(s.axis[1].y) * s.half.y +
-                           std::fabs(s.axis[2].y) * s.half.z);
-    case Shape::Sphere:
-      return s.center.y - s.radius;
-    case Shape::Capsule:
-      return s.center.y - std::fabs(s.axis[1].y) * s.halfSegment - s.radius;
-  }
-  return s.center.y;
-}
-
-void translate(WorldShape& s, Vec3 d) { s.center += d; }
-
 Separation separation(const WorldShape& a, const WorldShape& b) {
   switch (a.kind) {
     case Shape::Box:

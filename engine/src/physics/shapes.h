@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "engine/math.h"
 #include "engine/physics/physics_world.h"
@@ -44,8 +45,19 @@ inline Vec3 centerAt(const Placement& p, Vec3 position) {
 }
 void moveTo(Placement& p, Vec3 position);
 // The lowest y any point of the shape reaches.
-float lowestY(const WorldShape& s);
-void translate(WorldShape& s, Vec3 d);
+inline float lowestY(const WorldShape& s) {
+  switch (s.kind) {
+    case Shape::Box:
+      return s.center.y - (std::fabs(s.axis[0].y) * s.half.x + std::fabs(s.axis[1].y) * s.half.y +
+                           std::fabs(s.axis[2].y) * s.half.z);
+    case Shape::Sphere:
+      return s.center.y - s.radius;
+    case Shape::Capsule:
+      return s.center.y - std::fabs(s.axis[1].y) * s.halfSegment - s.radius;
+  }
+  return s.center.y;
+}
+inline void translate(WorldShape& s, Vec3 d) { s.center += d; }
 
 // Signed distance between two shapes (negative: penetration depth) and the unit
 // direction in which b must move away from a to separate them (or a by its opposite).
