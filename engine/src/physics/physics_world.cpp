@@ -54,6 +54,8 @@ constexpr std::size_t kManyStatics = 16;
 // steps in a row sleeps.
 constexpr float kSleepDrift = 1e-4f;
 constexpr std::uint8_t kStepsToSleep = 8;
+// The longest a touch of resting pairs holds parking off, in steps.
+constexpr std::uint32_t kMaxParkHoldOff = 1024;
 // A bouncy body that would leave the ground slower than this stays on it instead: a few
 // bounces, each smaller, then rest.
 constexpr float kMinBounceSpeed = 0.5f;
@@ -255,6 +257,12 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> toPark;       // this step: indices into pairs, ascending
   std::vector<std::uint8_t> unparking;     // by slot, while pairs are unparked
   std::vector<Pair> unparked;
+  // Parking pays while touches of resting pairs are rare. A touch that brings them all back
+  // holds parking off for a while, twice as long each time it comes soon after; steps without
+  // one shorten the hold again.
+  std::uint32_t parkHoldOff = 0;   // steps left without parking
+  std::uint32_t holdOffSteps = 1;  // the next hold
+  std::uint32_t calmSteps = 0;     // steps parked without a touch since the hold last changed
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -697,6 +705,14 @@ void PhysicsWorld::Impl::unpark(bool all) {
 // The pairs findNear found resting leave the step's walks until stirred, if their sides still
 // rest and have not moved since the pair was last looked at.
 void PhysicsWorld::Impl::park() {
+  if (parkHoldOff > 0) {
+    --parkHoldOff;
+    return;
+  }
+  if (++calmSteps >= holdOffSteps && holdOffSteps > 1) {
+    holdOffSteps /= 2;
+    calmSteps = 0;
+  }
   std::erase_if(toPark, [this](std::uint32_t k) {
     const Pair& pr = pairs[k];
     const std::uint64_t since = std::max(movedAt[pr.a], movedAt[pr.b]);
@@ -739,6 +755,9 @@ void PhysicsWorld::Impl::wakeTouched() {
   if (!wakeSleepers()) return;
   // A sleeper with parked pairs woke: they all come back, and this step looks at every pair.
   // Waking only adds sleepers woken, so going through again wakes the same ones in all.
+  parkHoldOff = holdOffSteps;
+  holdOffSteps = std::min<std::uint32_t>(2 * holdOffSteps, kMaxParkHoldOff);
+  calmSteps = 0;
   unpark(true);
   findNear();
   wakeSleepers();
@@ -796,7 +815,7 @@ void PhysicsWorld::Impl::findNear() {
     if (!(pr.nearAt > moved[pr.a] && pr.nearAt > moved[pr.b])) {
       pr.wasNear = isNear(pr);
       pr.nearAt = now;
-    } else if (rests(proxies[pr.a]) && rests(proxies[pr.b])) {
+    } else if (parkHoldOff == 0 && rests(proxies[pr.a]) && rests(proxies[pr.b])) {
       // Its sides have not moved since its near answer: if they still rest when this step has
       // reported it (its distance found, if near), it is parked.
       toPark.push_back(k);
