@@ -772,7 +772,7 @@ bool PhysicsWorld::Impl::wakeSleepers() {
   sleeperPairs.clear();
   for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
-    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
+    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep || proxies[pr.b].asleep)) sleeperPairs.push_back(k);
   }
   for (bool woke = !sleeperPairs.empty(); woke;) {
     woke = false;
