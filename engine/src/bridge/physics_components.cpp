@@ -171,15 +171,13 @@ void PhysicsBridge::step(float dt) {
   events_.clear();
   physics_->step(dt, events_);
   // Dynamic bodies' positions out, for the ones the step moved.
-  const std::vector<physics::ProxyId>& moved = physics_->movedBodies();
-  const std::vector<Vec3>& movedTo = physics_->movedPositions();
-  for (std::size_t i = 0; i < moved.size(); ++i) {
-    auto it = byProxy_.find(moved[i]);
+  for (physics::ProxyId id : physics_->movedBodies()) {
+    auto it = byProxy_.find(id);
     if (it == byProxy_.end()) continue;
     Collider* c = it->second;
     if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
-    const Vec3 p = movedTo[i];
+    Vec3 p = physics_->position(id);
     if (p == o.position()) continue;
     o.setPosition(p);
     posed_[c->posedAt_].stamp = o.poseVersion();

@@ -48,6 +48,8 @@ constexpr float kFatMargin = 0.3f;
 constexpr std::size_t kBruteForceWork = 256;
 // From this many pairs on, sorting them by key counts digits rather than comparing.
 constexpr std::size_t kRadixSortMin = 1024;
+// Up to this many new pairs are merged in a block at a time, each after a binary search.
+constexpr std::size_t kBlockMergeMax = 32;
 // More statics changed in one step than this, and every pair is found again.
 constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
@@ -266,7 +268,6 @@ struct PhysicsWorld::Impl {
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
-  std::vector<Vec3> movedPositions;  // beside movedBodies
   // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
   // again this step.
   std::vector<std::uint8_t> repairing;
@@ -651,6 +652,13 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
 void PhysicsWorld::Impl::mergeSorted(const std::vector<Pair>& sorted) {
   if (sorted.empty()) return;
   const std::size_t kept = pairs.size();
+  if (sorted.size() > kBlockMergeMax) {
+    // Many: one merge through a buffer costs less than a search and a move for each.
+    pairs.insert(pairs.end(), sorted.begin(), sorted.end());
+    std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(),
+                       [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    return;
+  }
   pairs.resize(kept + sorted.size());
   Pair* const all = pairs.data();
   // From the highest new key down: the kept pairs above it move up in one block, then it
@@ -956,7 +964,6 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
 // while go to sleep.
 void PhysicsWorld::Impl::finish() {
   movedBodies.clear();
-  movedPositions.clear();
   for (std::uint32_t s : awake) {
     Proxy& p = proxies[s];
     p.position += p.moved;
@@ -973,10 +980,7 @@ void PhysicsWorld::Impl::finish() {
     } else if (!p.trigger) {
       sleepingSolids.push_back(s);
     }
-    if (!(p.position == p.stepStart)) {
-      movedBodies.push_back(p.id);
-      movedPositions.push_back(p.position);
-    }
+    if (!(p.position == p.stepStart)) movedBodies.push_back(p.id);
   }
   // Bodies that fall asleep, wake on a touch and fall asleep again are listed again: the list
   // keeps only those still asleep once it outgrows the bodies.
@@ -1180,8 +1184,6 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& out) { impl_->step(dt, out); }
 
 const std::vector<ProxyId>& PhysicsWorld::movedBodies() const { return impl_->movedBodies; }
-
-const std::vector<Vec3>& PhysicsWorld::movedPositions() const { return impl_->movedPositions; }
 
 bool PhysicsWorld::asleep(ProxyId id) const { return impl_->get(id, "asleep").asleep; }
 
