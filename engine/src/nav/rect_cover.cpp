@@ -4,28 +4,30 @@
 
 namespace engine::nav::detail {
 
-namespace {
-
-// Chessboard distance from every free square to the nearest square that is not free (or to
-// outside the grid): 0 on squares that are not free. Two passes of the usual distance transform.
 std::vector<int> clearance(const std::vector<std::uint8_t>& free, int w, int d) {
   std::vector<int> c(free.size(), 0);
-  auto at = [&](int i, int j) { return i >= 0 && j >= 0 && i < w && j < d ? c[static_cast<std::size_t>(j * w + i)] : 0; };
-  for (int j = 0; j < d; ++j)
-    for (int i = 0; i < w; ++i) {
-      std::size_t k = static_cast<std::size_t>(j * w + i);
-      if (free[k] != 0) c[k] = std::min({at(i - 1, j), at(i - 1, j - 1), at(i, j - 1), at(i + 1, j - 1)}) + 1;
-    }
-  for (int j = d - 1; j >= 0; --j)
-    for (int i = w - 1; i >= 0; --i) {
-      std::size_t k = static_cast<std::size_t>(j * w + i);
-      if (free[k] != 0)
-        c[k] = std::min(c[k], std::min({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), at(i - 1, j + 1)}) + 1);
-    }
+  if (w <= 0 || d <= 0) return c;
+  // The two passes of the usual distance transform, on a copy with a ring of zeros around it so
+  // that the neighbours need no bounds checks. Row j of the grid is row j + 1 of the copy.
+  const std::size_t pw = static_cast<std::size_t>(w) + 2;
+  std::vector<int> p(pw * (static_cast<std::size_t>(d) + 2), 0);
+  for (int j = 0; j < d; ++j) {
+    const std::uint8_t* f = free.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+    int* row = p.data() + (static_cast<std::size_t>(j) + 1) * pw + 1;
+    const int* up = row - pw;
+    for (int i = 0; i < w; ++i)
+      if (f[i] != 0) row[i] = std::min(std::min(row[i - 1], up[i - 1]), std::min(up[i], up[i + 1])) + 1;
+  }
+  for (int j = d - 1; j >= 0; --j) {
+    const std::uint8_t* f = free.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+    int* row = p.data() + (static_cast<std::size_t>(j) + 1) * pw + 1;
+    const int* down = row + pw;
+    for (int i = w - 1; i >= 0; --i)
+      if (f[i] != 0) row[i] = std::min(row[i], std::min(std::min(row[i + 1], down[i + 1]), std::min(down[i], down[i - 1])) + 1);
+    std::copy_n(row, w, c.begin() + static_cast<std::ptrdiff_t>(j) * w);
+  }
   return c;
 }
-
-}  // namespace
 
 void coverWithRectangles(const std::vector<std::uint8_t>& free, int w, int d, std::vector<int>& owner,
                          std::vector<SquareBox>& boxes) {
