@@ -45,14 +45,14 @@ void coverWithRectangles(const std::vector<std::uint8_t>& free, int w, int d, st
     if (v > 0) ++start[static_cast<std::size_t>(top - v + 1)];
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
   std::vector<int> order(static_cast<std::size_t>(start.back()));
-  for (std::size_t k = 0; k < c.size(); ++k)
-    if (c[k] > 0) order[static_cast<std::size_t>(start[static_cast<std::size_t>(top - c[k])]++)] = static_cast<int>(k);
-
-  // Free squares not yet in a rectangle are marked kOpen; every one is taken by the end, which
-  // leaves -1 on the squares that are not free.
+  // Free squares (clearance above 0) not yet in a rectangle are marked kOpen in owner; every one
+  // is taken by the end, which leaves -1 on the squares that are not free.
   constexpr int kOpen = -2;
-  for (std::size_t k = 0; k < free.size(); ++k)
-    if (free[k] != 0) owner[k] = kOpen;
+  for (std::size_t k = 0; k < c.size(); ++k)
+    if (c[k] > 0) {
+      order[static_cast<std::size_t>(start[static_cast<std::size_t>(top - c[k])]++)] = static_cast<int>(k);
+      owner[k] = kOpen;
+    }
   auto open = [&](int i, int j) { return owner[static_cast<std::size_t>(j * w + i)] == kOpen; };
   auto columnOpen = [&](int i, int j0, int j1) {
     for (int j = j0; j <= j1; ++j)
