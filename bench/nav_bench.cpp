@@ -113,7 +113,8 @@ void BM_NavAgentsFrame(benchmark::State& state) {
 BENCHMARK(BM_NavAgentsFrame)->Unit(benchmark::kMicrosecond);
 
 // Local avoidance alone over a crowd walking on the campus: one solve per frame for N agents,
-// the agents moved along their paths between solves (the per-agent cost is time / N).
+// the agents moved along their paths between solves (the per-agent cost is time / N). 15 is the
+// campus's own crowd, solved pair by pair.
 void BM_NavAvoidance(benchmark::State& state) {
   const NavGrid& g = campusGrid();
   const std::size_t n = static_cast<std::size_t>(state.range(0));
@@ -140,7 +141,7 @@ void BM_NavAvoidance(benchmark::State& state) {
   state.counters["ns_per_agent"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_NavAvoidance)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavAvoidance)->Arg(15)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // A follower re-aimed every frame at a target walking round the campus at 5 m/s.
 void BM_NavFollowerSetDestination(benchmark::State& state) {

@@ -5,8 +5,8 @@
 // (lowest and highest round), so machine noise shows instead of hiding in one number.
 //
 // Figures: building the walkable data; nearest walkable point within 1 m; 1,000 path queries
-// with the path length ratio beside the timing; one frame of 100 / 1,000 / 5,000 agents walking
-// to seeded destinations.
+// with the path length ratio beside the timing; one frame of 15 (the campus crowd) / 100 /
+// 1,000 / 5,000 agents walking to seeded destinations.
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -464,10 +464,10 @@ int main() {
 
   // Agents walking: one frame, timed over 30 frames per run after the agents got going; first
   // path following alone, then with avoidance on both sides (theirs: separation and obstacle
-  // avoidance between agents).
+  // avoidance between agents). 15 is the campus's own crowd.
   const std::vector<Vec3> goals = walkablePoints(grid, 4096, 22);
   for (bool avoid : {false, true})
-    for (int n : {100, 1000, 5000}) {
+    for (int n : {15, 100, 1000, 5000}) {
       const std::vector<Vec3> starts = walkablePoints(grid, static_cast<std::size_t>(n), 21);
       OurAgents ours(grid, starts, goals, avoid);
       const unsigned char flags = avoid ? DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,6 +101,40 @@ TEST(LocalAvoidance, NeighbourGridFindsWhatAllPairsFind) {
   }
   EXPECT_EQ(avoid.overlapCount(), overlaps);
   EXPECT_GT(overlaps, 100u) << "the plaza is crowded";
+}
+
+TEST(LocalAvoidance, SmallCrowdPairByPairGivesTheGridsPushesBitForBit) {
+  // Crowds up to the pairwise limit, solved pair by pair and through the grid: the same bits,
+  // since the game's behaviour hangs on them. Tight clusters give bodies several partners (the
+  // order their pushes add up in matters); a far body coarsens the grid's cells; some bodies
+  // share a spot, some are fixed, some walk, some have no personal space.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> spot(-1.5f, 1.5f), radius(0.2f, 0.6f), speed(-1.5f, 1.5f);
+  LocalAvoidance pairwise, grid(0);
+  std::vector<Vec3> byPairs, byGrid;
+  std::size_t overlaps = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = 2 + static_cast<std::size_t>(round) % (LocalAvoidance::kPairwiseLimit - 1);
+    std::vector<AvoidanceBody> bodies;
+    for (std::size_t i = 0; i < n; ++i) {
+      AvoidanceBody b{{spot(rng), 0, spot(rng)}, i % 9 == 4 ? 0.0f : radius(rng), i % 5 != 3,
+                      {speed(rng), 0, speed(rng)}};
+      if (i % 6 == 5) b.position = bodies[i - 1].position;
+      if (round % 3 == 0 && i == n - 1) b.position = {40, 0, -25};
+      bodies.push_back(b);
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    pairwise.solve(bodies, byPairs);
+    grid.solve(bodies, byGrid);
+    ASSERT_EQ(pairwise.overlapCount(), grid.overlapCount());
+    overlaps += grid.overlapCount();
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(std::memcmp(&byPairs[i], &byGrid[i], sizeof(Vec3)), 0)
+          << "body " << i << ": (" << byPairs[i].x << ", " << byPairs[i].z << ") against (" << byGrid[i].x << ", "
+          << byGrid[i].z << ")";
+    }
+  }
+  EXPECT_GT(overlaps, 2000u) << "the crowds overlap a lot";
 }
 
 TEST(LocalAvoidance, RefusesBadBodies) {

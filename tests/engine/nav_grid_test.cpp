@@ -2,15 +2,19 @@
 // carving and straight-line clearance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/nav/nav_grid.h"
 
 namespace {
 
+using engine::distance;
 using engine::Vec3;
 using engine::nav::CarverId;
 using engine::nav::Footprint;
@@ -122,6 +126,81 @@ TEST(NavGrid, SamplePositionWithinDistanceAndAreas) {
   EXPECT_NEAR(out.x, 1.0f, 1e-3f);
   EXPECT_NEAR(out.z, 0.1f, 1e-3f);
   EXPECT_FALSE(o.samplePosition({0.1f, 0, 0.1f}, 0.8f, -1, out));
+}
+
+TEST(NavGrid, SamplePositionFindsTheNearestCellOfAllAtSeveralHeights) {
+  // Ground, a raised stage on it, a lower pit beside it and a pillar: random points above,
+  // below and beside them, against the nearest of every cell in 3D.
+  NavGrid g;
+  g.build({region(0, 0, 5, 5, 0), region(2, 2, 1.5f, 1.5f, 0.8f), region(-3.5f, -3, 1, 1.5f, -0.6f)},
+          {Footprint{-1, 2, 0.6f, 0.6f, 0}});
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> across(-6.5f, 6.5f), up(-1.8f, 2.0f), reach(0.1f, 2.0f);
+  const float cs = g.cellSize();
+  int found = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const Vec3 p{across(rng), up(rng), across(rng)};
+    const float maxDistance = reach(rng);
+    float best = INFINITY;
+    for (int j = 0; j < g.depth(); ++j)
+      for (int i = 0; i < g.width(); ++i) {
+        if (!g.cellWalkable(i, j)) continue;
+        float x0 = g.origin().x + static_cast<float>(i) * cs, z0 = g.origin().z + static_cast<float>(j) * cs;
+        float dx = std::clamp(p.x, x0, x0 + cs) - p.x, dz = std::clamp(p.z, z0, z0 + cs) - p.z;
+        float dy = p.y - g.cellHeight(i, j);
+        best = std::min(best, std::sqrt(dx * dx + dz * dz + dy * dy));
+      }
+    SCOPED_TRACE(testing::Message() << "p=(" << p.x << "," << p.y << "," << p.z << ") max=" << maxDistance);
+    if (std::fabs(best - maxDistance) < 1e-3f) continue;  // too close to the limit to call
+    Vec3 out;
+    ASSERT_EQ(g.samplePosition(p, maxDistance, -1, out), best <= maxDistance);
+    if (best > maxDistance) continue;
+    ++found;
+    EXPECT_NEAR(distance(out, p), best, 1e-3f);
+    EXPECT_TRUE(g.isWalkable(out));
+  }
+  EXPECT_GT(found, 500) << "most points find a cell";
+}
+
+TEST(NavGrid, HeightAndWalkabilityAreThoseOfTheCellUnderThePoint) {
+  // Two regions at different heights with a gap between, an obstacle on one: points on cell
+  // edges, in the gap, beyond every side of the grid and at random, against the cell found
+  // from the grid's layout.
+  NavGrid g;
+  g.build({region(-2, 0, 2, 2, 0.5f), region(4, 1, 1.5f, 2, -1.25f)}, {Footprint{-2, 0, 0.5f, 0.5f, 0}});
+  const float cs = g.cellSize(), ox = g.origin().x, oz = g.origin().z;
+  // Height (7 off the regions) and walkability.
+  auto expected = [&](Vec3 p) {
+    const float ix = std::floor((p.x - ox) / cs), iz = std::floor((p.z - oz) / cs);
+    if (ix < 0 || iz < 0 || ix >= static_cast<float>(g.width()) || iz >= static_cast<float>(g.depth()))
+      return std::pair{7.0f, false};
+    const int i = static_cast<int>(ix), j = static_cast<int>(iz);
+    return std::pair{g.cellArea(i, j) < 0 ? 7.0f : g.cellHeight(i, j), g.cellWalkable(i, j)};
+  };
+  std::vector<Vec3> points = {{ox, 0, oz},
+                              {ox - 1e-6f, 0, oz},
+                              {ox + static_cast<float>(g.width()) * cs, 0, 0},
+                              {0, 0, oz + static_cast<float>(g.depth()) * cs - 1e-4f},
+                              {1, 0, 0},
+                              {-1e9f, 0, 0},
+                              {4, 0, 1e9f}};
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> across(-6, 8);
+  for (int k = 0; k < 2000; ++k) points.push_back({across(rng), 0, across(rng)});
+  for (int k = 0; k < 200; ++k) points.push_back({ox + static_cast<float>(k % 40) * cs, 0, oz + static_cast<float>(k / 10) * cs});
+  int raised = 0, lowered = 0, blocked = 0;
+  for (const Vec3& p : points) {
+    const auto [height, walkable] = expected(p);
+    const float h = g.heightAt(p, 7.0f);
+    ASSERT_EQ(h, height) << "at (" << p.x << ", " << p.z << ")";
+    ASSERT_EQ(g.isWalkable(p), walkable) << "at (" << p.x << ", " << p.z << ")";
+    raised += h == 0.5f;
+    lowered += h == -1.25f;
+    blocked += h == 0.5f && !walkable;
+  }
+  EXPECT_GT(raised, 100);
+  EXPECT_GT(lowered, 100);
+  EXPECT_GT(blocked, 10);
 }
 
 TEST(NavGrid, CarversBlockWhileTheyExist) {

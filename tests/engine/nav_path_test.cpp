@@ -179,6 +179,47 @@ TEST(NavPath, CarvingBlocksAndUncarvingOpens) {
   EXPECT_NEAR(length(path), 8.0f, 1e-3f);
 }
 
+// A grid carved and uncarved step by step plans exactly as one built afresh with the carvers
+// left at each step: the path graph rebuilt after a change keeps nothing from before it.
+TEST(NavPath, RebuildsAfterCarvingPlanAsAFreshGrid) {
+  const std::vector<Footprint> obstacles = {
+      {-8, -8, 3, 2, 30}, {6, -7, 2.5f, 4, -20}, {-7, 6, 4, 1.5f, 75}, {7, 7, 3, 3, 45},
+      {0, 0, 0.2f, 6, 0}, {0, 9, 0.2f, 2, 0},    {0, -9, 0.2f, 2, 0},
+  };
+  const std::vector<WalkableRegion> regions = {region(0, 0, 15, 15)};
+  // Fences across both gaps of the wall, a turned block on open ground, one over a building.
+  const Footprint fences[] = {{0, 6.5f, 0.3f, 1, 0}, {0, -6.5f, 0.3f, 1, 0}, {3, 0, 1.5f, 0.5f, 33}, {7, 7, 1, 1, 0}};
+  // Each step adds (+k) or removes (-k) fence k - 1.
+  const int steps[] = {+1, +2, +3, -1, +4, -3, -2, +1, -4, -1};
+  NavGrid carved;
+  carved.build(regions, obstacles, 0.25f, 0.3f);
+  CarverId ids[4] = {};
+  bool in[4] = {};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-15, 15);
+  std::vector<Vec3> a, b;
+  for (int step : steps) {
+    const int k = std::abs(step) - 1;
+    if (step > 0) {
+      ids[k] = carved.addCarver(fences[k]);
+    } else {
+      carved.removeCarver(ids[k]);
+    }
+    in[k] = step > 0;
+    NavGrid fresh;
+    fresh.build(regions, obstacles, 0.25f, 0.3f);
+    for (int f = 0; f < 4; ++f)
+      if (in[f]) fresh.addCarver(fences[f]);
+    SCOPED_TRACE(testing::Message() << "after step " << step);
+    EXPECT_EQ(carved.rectangleCount(), fresh.rectangleCount());
+    for (int q = 0; q < 40; ++q) {
+      const Vec3 from{u(rng), 0, u(rng)}, to{u(rng), 0, u(rng)};
+      ASSERT_EQ(carved.findPath(from, to, a), fresh.findPath(from, to, b));
+      ASSERT_EQ(a, b) << "from (" << from.x << "," << from.z << ") to (" << to.x << "," << to.z << ")";
+    }
+  }
+}
+
 TEST(NavPath, NoPathIntoASealedRegion) {
   NavGrid g;
   // A closed pen in the middle of open ground, and a separate island region.

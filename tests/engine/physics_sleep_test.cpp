@@ -1,6 +1,7 @@
 // Resting dynamic bodies sleep: their contacts stand, and whatever disturbs them wakes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -126,3 +127,109 @@ TEST(PhysicsSleep, ChangesOfOtherProxiesLeaveASleepingTriggerBodyAsleep) {
 }
 
 }  // namespace
+
+// Two sleeping trigger coins on a trigger pad rest for good: they report staying on every step
+// however long they rest, and each way of stirring one side gives the reports it gives anywhere.
+TEST(PhysicsSleep, RestingTriggerPairsReportAsUsualWhenASideIsStirred) {
+  using Events = std::vector<ContactEvent>;
+  struct Coins {
+    PhysicsWorld w;
+    ProxyId pad = 0, c = 0, d = 0;
+    Events ev;
+    Coins() {
+      pad = w.add(box({4, 0.2f, 4}, true), BodyType::None);
+      c = w.add(sphere(0.3f, true), BodyType::Dynamic);
+      w.setPose(c, {0, 0.3f, 0}, Quat{}, Vec3::one());
+      d = w.add(sphere(0.3f, true), BodyType::Dynamic);
+      w.setPose(d, {0.4f, 0.3f, 0}, Quat{}, Vec3::one());
+      run(w, ev, 50);
+    }
+    Events next() {
+      ev.clear();
+      w.step(kDt, ev);
+      return ev;
+    }
+  };
+  auto stay = [](ProxyId a, ProxyId b) { return ContactEvent{ContactKind::TriggerStay, a, b}; };
+  auto begin = [](ProxyId a, ProxyId b) { return ContactEvent{ContactKind::TriggerBegin, a, b}; };
+  auto end = [](ProxyId a, ProxyId b) { return ContactEvent{ContactKind::TriggerEnd, a, b}; };
+
+  {
+    Coins s;
+    ASSERT_TRUE(s.w.asleep(s.c) && s.w.asleep(s.d));
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(s.next(), (Events{stay(1, 2), stay(1, 3), stay(2, 3)})) << "step " << i;
+  }
+  {
+    SCOPED_TRACE("the pad is moved away and back");
+    Coins s;
+    s.w.setPose(s.pad, {10, 0, 0}, Quat{}, Vec3::one());
+    EXPECT_EQ(s.next(), (Events{end(1, 2), end(1, 3), stay(2, 3)}));
+    run(s.w, s.ev, 30);
+    s.w.setPose(s.pad, {}, Quat{}, Vec3::one());
+    EXPECT_EQ(s.next(), (Events{begin(1, 2), begin(1, 3), stay(2, 3)}));
+  }
+  {
+    SCOPED_TRACE("a coin is switched off and on");
+    Coins s;
+    s.w.setEnabled(s.c, false);
+    EXPECT_EQ(s.next(), (Events{stay(1, 3)}));
+    run(s.w, s.ev, 30);
+    s.w.setEnabled(s.c, true);
+    EXPECT_EQ(s.next(), (Events{begin(1, 2), stay(1, 3), begin(2, 3)}));
+  }
+  {
+    SCOPED_TRACE("the pad goes");
+    Coins s;
+    s.w.remove(s.pad);
+    EXPECT_EQ(s.next(), (Events{stay(2, 3)}));
+    EXPECT_EQ(s.next(), (Events{stay(2, 3)}));
+  }
+  {
+    SCOPED_TRACE("a coin is launched up and away");
+    Coins s;
+    s.w.setVelocity(s.c, {0, 20, 0});
+    Events seen;
+    for (int i = 0; i < 5; ++i) {
+      Events e = s.next();
+      EXPECT_NE(std::find(e.begin(), e.end(), stay(1, 3)), e.end()) << "step " << i;
+      seen.insert(seen.end(), e.begin(), e.end());
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), end(1, 2)), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), end(2, 3)), 1);
+  }
+  {
+    SCOPED_TRACE("a third coin lands among them");
+    Coins s;
+    ProxyId e = s.w.add(sphere(0.3f, true), BodyType::Dynamic);
+    s.w.setPose(e, {0.2f, 0.3f, 0.2f}, Quat{}, Vec3::one());
+    EXPECT_EQ(s.next(), (Events{stay(1, 2), stay(1, 3), begin(1, e), stay(2, 3), begin(2, e), begin(3, e)}));
+  }
+  {
+    SCOPED_TRACE("the ground rises under them");
+    Coins s;
+    s.w.setGroundHeight(0.05f);
+    EXPECT_EQ(s.next(), (Events{stay(1, 2), stay(1, 3), stay(2, 3)}));
+    EXPECT_GT(s.w.position(s.c).y, 0.3f);
+  }
+}
+
+// A row of sleeping balls, each touching the next, wakes all at once when a wall moves into
+// its first ball: a touch wakes the sleepers it reaches through sleepers, however long they
+// have rested together.
+TEST(PhysicsSleep, ARowOfSleepersWakesInTheStepItIsTouched) {
+  PhysicsWorld w;
+  std::vector<ContactEvent> ev;
+  std::vector<ProxyId> row;
+  for (int i = 0; i < 5; ++i) {
+    row.push_back(w.add(sphere(0.25f), BodyType::Dynamic));
+    w.setPose(row.back(), {0.5f * static_cast<float>(i), 0.25f, 0}, Quat{}, Vec3::one());
+  }
+  ProxyId wall = w.add(box({0.2f, 2, 2}), BodyType::Kinematic);
+  w.setPose(wall, {-1, 1, 0}, Quat{}, Vec3::one());
+  run(w, ev, 60);
+  for (ProxyId b : row) ASSERT_TRUE(w.asleep(b));
+  w.setPose(wall, {-0.3f, 1, 0}, Quat{}, Vec3::one());
+  w.step(kDt, ev);
+  for (ProxyId b : row) EXPECT_FALSE(w.asleep(b)) << "ball " << b;
+  EXPECT_GT(w.position(row[0]).x, 0.0f);
+}

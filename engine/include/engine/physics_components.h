@@ -43,7 +43,9 @@ class Collider : public Component {
  private:
   friend class PhysicsBridge;
   std::optional<physics::ProxyId> proxy_;
-  std::uint64_t poseStamp_ = ~std::uint64_t{0};  // the object's pose version last sent to physics
+  // Where the bridge lists it among the colliders that are on, if it is on.
+  std::uint32_t posedAt_ = kNotPosed;
+  static constexpr std::uint32_t kNotPosed = ~std::uint32_t{0};
   // What the proxy was last told, so the step need not ask the physics layer.
   bool proxyOn_ = false;
   physics::BodyType proxyBody_ = physics::BodyType::None;
@@ -88,12 +90,21 @@ class PhysicsBridge {
  private:
   // The velocity of the next launch at the given speed.
   Vec3 nextLaunch(float speed);
+  // A collider that is on, with its object and the object's pose version last sent to physics:
+  // the list a step walks to find the poses that changed, packed so the walk touches little.
+  struct Posed {
+    GameObject* object;
+    std::uint64_t stamp;
+    Collider* collider;
+  };
+  void listPosed(Collider& c);
+  void unlistPosed(Collider& c);
 
   std::unique_ptr<physics::PhysicsWorld> physics_;
   std::uint32_t launches_ = 0;
   Vec3 launchDirection_{0, 0, 1};
   std::unordered_map<physics::ProxyId, Collider*> byProxy_;
-  std::vector<Collider*> colliders_;
+  std::vector<Posed> posed_;  // in no particular order: the poses sent do not depend on it
   std::vector<physics::ContactEvent> events_;
   std::uint64_t removals_ = 0;  // colliders removed so far, so a report can tell none went
 };

@@ -228,11 +228,16 @@ void NavigationBridge::moveAgents(float dt) {
     if (!a->isActiveAndEnabled() || !a->mover_.hasPath()) continue;
     GameObject& o = a->object();
     Vec3 pos = o.position();
-    float heading = a->headingOf(o.rotation());
+    const Quat was = o.rotation();
+    float heading = a->headingOf(was);
     nav::AgentSettings s{a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance};
     a->mover_.advance(g, dt, s, pos, heading);
     o.setPosition(pos);
-    o.setRotation(a->rotationFor(heading));
+    // An object without a parent holds its rotation normalised: when that gives the bits it
+    // holds already, writing it changes nothing (under a parent it is stored relative to the
+    // parent, so it is written anyway).
+    const Quat turned = a->rotationFor(heading);
+    if (o.parentObject() || !sameBits(turned.normalized(), was)) o.setRotation(turned);
   }
   keepAgentsApart(g);
 }

@@ -77,9 +77,8 @@ void PhysicsBridge::add(Collider& c) {
   }
   c.proxy_ = id;
   byProxy_[id] = &c;
-  colliders_.push_back(&c);
-  c.poseStamp_ = o.poseVersion();
   c.proxyOn_ = c.live();
+  if (c.proxyOn_) listPosed(c);
   physics_->setEnabled(id, c.proxyOn_);
   if (Rigidbody* rb = o.getComponent<Rigidbody>()) {
     physics_->setBounce(id, std::isfinite(rb->bounce) ? std::clamp(rb->bounce, 0.0f, 1.0f) : 0.0f);
@@ -102,12 +101,27 @@ Vec3 PhysicsBridge::nextLaunch(float speed) {
   return d * (speed * share);
 }
 
+void PhysicsBridge::listPosed(Collider& c) {
+  if (c.posedAt_ != Collider::kNotPosed) return;
+  c.posedAt_ = static_cast<std::uint32_t>(posed_.size());
+  posed_.push_back({&c.object(), c.object().poseVersion(), &c});
+}
+
+void PhysicsBridge::unlistPosed(Collider& c) {
+  if (c.posedAt_ == Collider::kNotPosed) return;
+  // The last entry takes the place of the one that goes.
+  posed_[c.posedAt_] = posed_.back();
+  posed_[c.posedAt_].collider->posedAt_ = c.posedAt_;
+  posed_.pop_back();
+  c.posedAt_ = Collider::kNotPosed;
+}
+
 void PhysicsBridge::remove(Collider& c) {
   if (!c.proxy_) return;
   physics_->remove(*c.proxy_);
   byProxy_.erase(*c.proxy_);
   ++removals_;
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  unlistPosed(c);
   c.proxy_.reset();
 }
 
@@ -118,7 +132,9 @@ void PhysicsBridge::sync(Collider& c) {
     if (on) {
       GameObject& o = c.object();
       physics_->setPose(*c.proxy_, o.position(), o.rotation(), o.lossyScale());
-      c.poseStamp_ = o.poseVersion();
+      listPosed(c);
+    } else {
+      unlistPosed(c);
     }
     physics_->setEnabled(*c.proxy_, on);
     c.proxyOn_ = on;
@@ -145,13 +161,12 @@ void PhysicsBridge::setGroundHeight(std::optional<float> y) { physics_->setGroun
 void PhysicsBridge::step(float dt) {
   // Poses in, for objects that moved since: the scene is the truth for everything but the
   // motion physics itself makes.
-  for (Collider* c : colliders_) {
-    if (!c->proxyOn_) continue;
-    GameObject& o = c->object();
-    std::uint64_t stamp = o.poseVersion();
-    if (stamp == c->poseStamp_) continue;
-    c->poseStamp_ = stamp;
-    physics_->setPose(*c->proxy_, o.position(), o.rotation(), o.lossyScale());
+  for (Posed& e : posed_) {
+    const std::uint64_t stamp = e.object->poseVersion();
+    if (stamp == e.stamp) continue;
+    e.stamp = stamp;
+    GameObject& o = *e.object;
+    physics_->setPose(*e.collider->proxy_, o.position(), o.rotation(), o.lossyScale());
   }
   events_.clear();
   physics_->step(dt, events_);
@@ -165,7 +180,7 @@ void PhysicsBridge::step(float dt) {
     Vec3 p = physics_->position(id);
     if (p == o.position()) continue;
     o.setPosition(p);
-    c->poseStamp_ = o.poseVersion();
+    posed_[c->posedAt_].stamp = o.poseVersion();
   }
   // Reports: to the components of both objects, unless a report before it in this step
   // turned either collider off, hid its object or destroyed it.

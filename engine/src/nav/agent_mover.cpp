@@ -4,6 +4,7 @@
 
 #include "engine/nav/nav_grid.h"
 #include "nav/nav_check.h"
+#include "nav/turn_angles.h"
 
 namespace engine::nav {
 
@@ -24,7 +25,13 @@ void AgentMover::resetPath() {
   stop();
   planned_ = false;
   path_.clear();
+  legs_.clear();
   next_ = 0;
+}
+
+void AgentMover::measureLegs() {
+  legs_.resize(path_.empty() ? 0 : path_.size() - 1);
+  for (std::size_t k = 0; k < legs_.size(); ++k) legs_[k] = flatDistance(path_[k], path_[k + 1]);
 }
 
 bool AgentMover::search(const NavGrid& grid, Vec3 from, Vec3 to) {
@@ -33,9 +40,11 @@ bool AgentMover::search(const NavGrid& grid, Vec3 from, Vec3 to) {
   if (!grid.findPath(from, to, path_)) {
     planned_ = false;
     path_.clear();
+    legs_.clear();
     next_ = 0;
     return false;
   }
+  measureLegs();
   // Off the walkable cells (pushed into an obstacle's margin), walk to the moved start first.
   next_ = flatDistance(from, path_.front()) > kArriveDistance ? 0 : 1;
   planned_ = true;
@@ -57,8 +66,10 @@ bool AgentMover::setDestination(const NavGrid& grid, Vec3 from, Vec3 to) {
     if (grid.isClear(legStart, end)) {
       if (keepCorners) {
         path_.back() = end;
+        legs_.back() = flatDistance(legStart, end);
       } else {
         path_.assign({from, end});
+        legs_.assign({flatDistance(from, end)});
         next_ = 1;
       }
       hasPath_ = true;
@@ -88,7 +99,7 @@ bool AgentMover::restIsClear(const NavGrid& grid, Vec3 pos) const {
 float AgentMover::remainingDistance() const {
   if (!hasPath_ || next_ >= path_.size()) return 0.0f;
   float d = flatDistance(lastPos_, path_[next_]);
-  for (std::size_t k = next_; k + 1 < path_.size(); ++k) d += flatDistance(path_[k], path_[k + 1]);
+  for (std::size_t k = next_; k < legs_.size(); ++k) d += legs_[k];
   return d;
 }
 
@@ -173,9 +184,15 @@ void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& set
   pos.y = grid.heightAt(pos, path_[std::min(next_, path_.size() - 1)].y);
   velocity_ = dir * speed_;
   if (dir.sqrMagnitude() > 0.0f) {
-    float want = portable::atan2(dir.x, dir.z) * kRadToDeg;
-    float turn = std::clamp(deltaAngle(headingDegrees, want), -settings.angularSpeed * dt, settings.angularSpeed * dt);
-    headingDegrees = wrapDegrees(headingDegrees + turn);
+    if (!headingKnown_ || !detail::sameBits(dir.x, headingDirX_) || !detail::sameBits(dir.z, headingDirZ_)) {
+      headingKnown_ = true;
+      headingDirX_ = dir.x;
+      headingDirZ_ = dir.z;
+      headingWant_ = portable::atan2(dir.x, dir.z) * kRadToDeg;
+    }
+    const float want = headingWant_;
+    float turn = std::clamp(detail::turnDelta(headingDegrees, want), -settings.angularSpeed * dt, settings.angularSpeed * dt);
+    headingDegrees = detail::wrapTurn(headingDegrees + turn);
   }
   lastPos_ = pos;
   if (remaining - moved <= stopAt + kArriveDistance || next_ >= path_.size()) stop();

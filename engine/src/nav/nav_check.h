@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,14 @@ inline void requireFootprint(const char* where, const std::string& item, const F
   requireNonNegative(where, item + " hx", f.hx);
   requireNonNegative(where, item + " hz", f.hz);
   requireFinite(where, item + " yawDegrees", f.yawDegrees);
+}
+
+// Bit for bit (+0 and -0 differ): cached results are reused only for the very same input.
+inline bool sameBits(float a, float b) {
+  std::uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
 }
 
 // Ground-plane distance between two points.

@@ -154,6 +154,13 @@ void NavGrid::build(const std::vector<WalkableRegion>& regions, const std::vecto
   walkable_.assign(n, 0);
 
   float tol = kEdgeTolerance * cellSize_;
+  heightMin_ = heightMax_ = 0.0f;
+  if (!regions.empty()) {
+    auto [low, high] = std::minmax_element(regions.begin(), regions.end(),
+                                           [](const WalkableRegion& a, const WalkableRegion& b) { return a.y < b.y; });
+    heightMin_ = low->y;
+    heightMax_ = high->y;
+  }
   for (const WalkableRegion& r : regions) {
     Axes a = axesOf(r.area, 0.0f);
     const Footprint& f = r.area;
@@ -221,6 +228,15 @@ bool NavGrid::nearestCell(Vec3 p, bool useHeight, float maxDistance, std::uint32
   float gz = std::max({originZ_ - p.z, 0.0f, p.z - gridMaxZ});
   float best = maxDistance * maxDistance;
   if (gx * gx + gz * gz > best) return false;
+  // Nor nearer in height than the range of region heights: a cell's squared distance is at
+  // least that of its height difference, so with this bound past the best nothing is found, and
+  // once the best reaches it no other cell can be strictly nearer.
+  float floorD2 = 0.0f;
+  if (useHeight) {
+    float dyMin = std::max({heightMin_ - p.y, 0.0f, p.y - heightMax_});
+    floorD2 = dyMin * dyMin;
+    if (floorD2 > best) return false;
+  }
 
   const int ci = std::clamp(cellX(p.x), 0, width_ - 1);
   const int cj = std::clamp(cellZ(p.z), 0, depth_ - 1);
@@ -254,7 +270,7 @@ bool NavGrid::nearestCell(Vec3 p, bool useHeight, float maxDistance, std::uint32
                               originZ_ + static_cast<float>(cj + r) * cs - p.z});
       float bound = std::max(inner, static_cast<float>(r - 1) * cs);
       if (bound > 0 && bound * bound > best) break;
-      if (found && best == 0.0f) break;
+      if (found && best <= floorD2) break;
     }
     int i0 = ci - r, i1 = ci + r, j0 = cj - r, j1 = cj + r;
     if (r == 0) {
@@ -289,16 +305,24 @@ bool NavGrid::nearestWalkable(Vec3 p, Vec3& out) const {
   return nearestCell(p, false, std::numeric_limits<float>::infinity(), ~0u, cell, out);
 }
 
+int NavGrid::cellUnder(const char* where, Vec3 p) const {
+  // Asked for every moving agent every frame: the named check only for a bad point.
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) detail::requireFinite(where, "point", p);
+  // The cell of cellX and cellZ without their clamping: floor(v) lies in [0, n) exactly when v
+  // does, and there truncating gives the same cell.
+  const float vx = (p.x - originX_) / cellSize_, vz = (p.z - originZ_) / cellSize_;
+  if (!(vx >= 0.0f && vx < static_cast<float>(width_) && vz >= 0.0f && vz < static_cast<float>(depth_))) return -1;
+  return cellIndex(static_cast<int>(vx), static_cast<int>(vz));
+}
+
 bool NavGrid::isWalkable(Vec3 p) const {
-  detail::requireFinite("NavGrid::isWalkable", "point", p);
-  return walkableAt(cellX(p.x), cellZ(p.z));
+  const int c = cellUnder("NavGrid::isWalkable", p);
+  return c >= 0 && walkable_[c] != 0;
 }
 
 float NavGrid::heightAt(Vec3 p, float fallback) const {
-  detail::requireFinite("NavGrid::heightAt", "point", p);
-  int i = cellX(p.x), j = cellZ(p.z);
-  if (!inGrid(i, j) || area_[cellIndex(i, j)] == kNoArea) return fallback;
-  return height_[cellIndex(i, j)];
+  const int c = cellUnder("NavGrid::heightAt", p);
+  return c < 0 || area_[c] == kNoArea ? fallback : height_[c];
 }
 
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {

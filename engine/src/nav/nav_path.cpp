@@ -45,15 +45,16 @@ void NavGrid::ensureGraph() const {
   const int w = std::max(0, width_ - 1), d = std::max(0, depth_ - 1);
   g.width = w;
   g.depth = d;
-  g.rectOf.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(d), -1);
   g.rects.clear();
   g.links.clear();
-  auto freeSquare = [&](int i, int j) {
-    return walkableAt(i, j) && walkableAt(i + 1, j) && walkableAt(i, j + 1) && walkableAt(i + 1, j + 1);
-  };
-  std::vector<std::uint8_t> free(g.rectOf.size());
-  for (int j = 0; j < d; ++j)
-    for (int i = 0; i < w; ++i) free[static_cast<std::size_t>(j * w + i)] = freeSquare(i, j);
+  // A corner square is free when the four cells around its corners are walkable (0 or 1 each).
+  std::vector<std::uint8_t> free(static_cast<std::size_t>(w) * static_cast<std::size_t>(d));
+  for (int j = 0; j < d; ++j) {
+    const std::uint8_t* below = walkable_.data() + static_cast<std::size_t>(cellIndex(0, j));
+    const std::uint8_t* above = below + width_;
+    std::uint8_t* out = free.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+    for (int i = 0; i < w; ++i) out[i] = static_cast<std::uint8_t>(below[i] & below[i + 1] & above[i] & above[i + 1]);
+  }
 
   std::vector<detail::SquareBox> boxes;
   detail::coverWithRectangles(free, w, d, g.rectOf, boxes);

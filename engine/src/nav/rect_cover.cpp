@@ -4,28 +4,33 @@
 
 namespace engine::nav::detail {
 
-namespace {
-
-// Chessboard distance from every free square to the nearest square that is not free (or to
-// outside the grid): 0 on squares that are not free. Two passes of the usual distance transform.
 std::vector<int> clearance(const std::vector<std::uint8_t>& free, int w, int d) {
   std::vector<int> c(free.size(), 0);
-  auto at = [&](int i, int j) { return i >= 0 && j >= 0 && i < w && j < d ? c[static_cast<std::size_t>(j * w + i)] : 0; };
-  for (int j = 0; j < d; ++j)
-    for (int i = 0; i < w; ++i) {
-      std::size_t k = static_cast<std::size_t>(j * w + i);
-      if (free[k] != 0) c[k] = std::min({at(i - 1, j), at(i - 1, j - 1), at(i, j - 1), at(i + 1, j - 1)}) + 1;
-    }
-  for (int j = d - 1; j >= 0; --j)
-    for (int i = w - 1; i >= 0; --i) {
-      std::size_t k = static_cast<std::size_t>(j * w + i);
-      if (free[k] != 0)
-        c[k] = std::min(c[k], std::min({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), at(i - 1, j + 1)}) + 1);
-    }
+  if (w <= 0 || d <= 0) return c;
+  // The two passes of the usual distance transform, on a copy with a ring of zeros around it so
+  // that the neighbours need no bounds checks. Row j of the grid is row j + 1 of the copy.
+  const std::size_t pw = static_cast<std::size_t>(w) + 2;
+  std::vector<int> p(pw * (static_cast<std::size_t>(d) + 2), 0);
+  // Without branches: a square that is not free is 0 in the copy and stays 0 (its minimum with
+  // anything is 0), and a free one is 1 (0 or 1 in free) times its neighbours' minimum plus one.
+  std::vector<int> above(static_cast<std::size_t>(w));
+  for (int j = 0; j < d; ++j) {
+    const std::uint8_t* f = free.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+    int* row = p.data() + (static_cast<std::size_t>(j) + 1) * pw + 1;
+    const int* up = row - pw;
+    for (int i = 0; i < w; ++i) above[static_cast<std::size_t>(i)] = std::min(std::min(up[i - 1], up[i]), up[i + 1]);
+    for (int i = 0; i < w; ++i)
+      row[i] = (std::min(row[i - 1], above[static_cast<std::size_t>(i)]) + 1) * static_cast<int>(f[i] != 0);
+  }
+  for (int j = d - 1; j >= 0; --j) {
+    int* row = p.data() + (static_cast<std::size_t>(j) + 1) * pw + 1;
+    const int* down = row + pw;
+    for (int i = 0; i < w; ++i) above[static_cast<std::size_t>(i)] = std::min(std::min(down[i - 1], down[i]), down[i + 1]) + 1;
+    for (int i = w - 1; i >= 0; --i) row[i] = std::min(row[i], std::min(row[i + 1] + 1, above[static_cast<std::size_t>(i)]));
+    std::copy_n(row, w, c.begin() + static_cast<std::ptrdiff_t>(j) * w);
+  }
   return c;
 }
-
-}  // namespace
 
 void coverWithRectangles(const std::vector<std::uint8_t>& free, int w, int d, std::vector<int>& owner,
                          std::vector<SquareBox>& boxes) {
@@ -40,10 +45,15 @@ void coverWithRectangles(const std::vector<std::uint8_t>& free, int w, int d, st
     if (v > 0) ++start[static_cast<std::size_t>(top - v + 1)];
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
   std::vector<int> order(static_cast<std::size_t>(start.back()));
+  // Free squares (clearance above 0) not yet in a rectangle are marked kOpen in owner; every one
+  // is taken by the end, which leaves -1 on the squares that are not free.
+  constexpr int kOpen = -2;
   for (std::size_t k = 0; k < c.size(); ++k)
-    if (c[k] > 0) order[static_cast<std::size_t>(start[static_cast<std::size_t>(top - c[k])]++)] = static_cast<int>(k);
-
-  auto open = [&](int i, int j) { return owner[static_cast<std::size_t>(j * w + i)] < 0 && free[static_cast<std::size_t>(j * w + i)] != 0; };
+    if (c[k] > 0) {
+      order[static_cast<std::size_t>(start[static_cast<std::size_t>(top - c[k])]++)] = static_cast<int>(k);
+      owner[k] = kOpen;
+    }
+  auto open = [&](int i, int j) { return owner[static_cast<std::size_t>(j * w + i)] == kOpen; };
   auto columnOpen = [&](int i, int j0, int j1) {
     for (int j = j0; j <= j1; ++j)
       if (!open(i, j)) return false;

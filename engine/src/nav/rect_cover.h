@@ -11,6 +11,11 @@ struct SquareBox {
   int i0, j0, i1, j1;
 };
 
+// Chessboard distance from every free square of a w x d grid to the nearest square that is not
+// free (or to outside the grid): 0 on squares that are not free, 1 next to them. The rectangles
+// are grown from the highest values first.
+std::vector<int> clearance(const std::vector<std::uint8_t>& free, int w, int d);
+
 // Covers the free squares of a w x d grid (free[j * w + i] != 0) with disjoint rectangles and
 // writes the rectangle of every square into owner (-1 where not free). Rectangles are grown
 // from the squares farthest from anything blocked first, so open ground gets a few large ones

@@ -48,12 +48,16 @@ constexpr float kFatMargin = 0.3f;
 constexpr std::size_t kBruteForceWork = 256;
 // From this many pairs on, sorting them by key counts digits rather than comparing.
 constexpr std::size_t kRadixSortMin = 1024;
+// Up to this many new pairs are merged in a block at a time, each after a binary search.
+constexpr std::size_t kBlockMergeMax = 32;
 // More statics changed in one step than this, and every pair is found again.
 constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
 // steps in a row sleeps.
 constexpr float kSleepDrift = 1e-4f;
 constexpr std::uint8_t kStepsToSleep = 8;
+// The longest a touch of resting pairs holds parking off, in steps.
+constexpr std::uint32_t kMaxParkHoldOff = 1024;
 // A bouncy body that would leave the ground slower than this stays on it instead: a few
 // bounces, each smaller, then rest.
 constexpr float kMinBounceSpeed = 0.5f;
@@ -166,7 +170,6 @@ struct PhysicsWorld::Impl {
     Vec3 velocity{};
     Vec3 moved{};              // during a step: how far pushes have moved it
     Vec3 stepStart{};          // during a step: where it was before it
-    std::uint64_t movedAt = 0; // the clock when its shape last changed
     std::uint64_t groundClearAt = 0;  // the clock when it was last found clear of the ground
     std::uint32_t seen = 0;    // the last query that visited this proxy
     ProxyId id = 0;            // 0: a free slot
@@ -208,6 +211,9 @@ struct PhysicsWorld::Impl {
   };
 
   std::vector<Proxy> proxies;
+  // By slot, beside the proxies, for the loops over pairs: the clock when its shape last
+  // changed.
+  std::vector<std::uint64_t> movedAt;
   std::vector<std::uint32_t> freeSlots;
   IdMap slotById;
   ProxyId nextId = 1;
@@ -241,6 +247,24 @@ struct PhysicsWorld::Impl {
   // listed twice.
   std::vector<std::uint32_t> sleepingSolids;
   std::vector<Pair> sortScratch;
+  std::vector<Pair> fresh;  // this step: the new pairs
+  // Pairs whose two sides rest (statics and dynamic bodies asleep) are parked here, in key
+  // order, out of the step's walks: their near answer and distance hold until a side is
+  // stirred, and then they come back to pairs before the step looks at them (a sleeper woken by
+  // a touch within the step brings every parked pair back, and the step looks again).
+  // parkedContacts lists the parked pairs in contact.
+  std::vector<Pair> parked;
+  std::vector<Contact> parkedContacts;
+  std::vector<std::uint32_t> parkedSides;  // by slot: how many parked pairs it is a side of
+  std::vector<std::uint32_t> toPark;       // this step: indices into pairs, ascending
+  std::vector<std::uint8_t> unparking;     // by slot, while pairs are unparked
+  std::vector<Pair> unparked;
+  // Parking pays while touches of resting pairs are rare. A touch that brings them all back
+  // holds parking off for a while, twice as long each time it comes soon after; steps without
+  // one shorten the hold again.
+  std::uint32_t parkHoldOff = 0;   // steps left without parking
+  std::uint32_t holdOffSteps = 1;  // the next hold
+  std::uint32_t calmSteps = 0;     // steps parked without a touch since the hold last changed
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
   std::vector<ProxyId> movedBodies;
@@ -265,28 +289,43 @@ struct PhysicsWorld::Impl {
   Proxy& get(ProxyId id, const char* op) { return proxies[slotOf(id, op)]; }
   const Proxy& get(ProxyId id, const char* op) const { return proxies[slotOf(id, op)]; }
 
-  // Places p's shape at a pose; on failure p is left as it was. A pose that keeps the
-  // rotation and scale only moves the shape, which gives the same bits as placing it anew.
-  void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, bool sameShape,
-             const char* op) {
-    detail::Placement placed = p.placed;
-    if (sameShape && sameRotation(p.rotation, rotation) && p.scale == scale) {
-      detail::moveTo(placed, position);
-    } else {
-      placed = detail::place(desc, position, rotation, scale);
-    }
-    if (!finite(placed.bounds.min) || !finite(placed.bounds.max))
-      fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
+  [[noreturn]] static void tooFar(const Proxy& p, const char* op) {
+    fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
+  }
+  // Places p's shape at a pose with a new description; on failure p is left as it was.
+  void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, const char* op) {
+    const detail::Placement placed = detail::place(desc, position, rotation, scale);
+    if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, op);
     p.placed = placed;
     p.desc = desc;
     p.trigger = desc.isTrigger;
+    posed(p, position, rotation, scale);
+  }
+  // Moves p's shape to a pose; on failure p is left as it was. A pose that keeps the rotation
+  // and scale only moves the shape, which gives the same bits as placing it anew.
+  void pose(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
+    if (sameRotation(p.rotation, rotation) && p.scale == scale) {
+      detail::Placement& placed = p.placed;
+      const Vec3 center = detail::centerAt(placed, position);
+      const Aabb bounds{center - placed.extent, center + placed.extent};
+      if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
+      placed.shape.center = center;
+      placed.bounds = bounds;
+    } else {
+      const detail::Placement placed = detail::place(p.desc, position, rotation, scale);
+      if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, "setPose");
+      p.placed = placed;
+    }
+    posed(p, position, rotation, scale);
+  }
+  void posed(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
     p.position = position;
     p.rotation = rotation;
     p.scale = scale;
-    p.movedAt = ++clock;
     p.asleep = false;
     p.stillSteps = 0;
   }
+  std::uint32_t slotOf(const Proxy& p) const { return static_cast<std::uint32_t>(&p - proxies.data()); }
 
   // A static collider changed: its grid is rebuilt at the next step, its pairs are found
   // again, and bodies resting on it wake up.
@@ -315,7 +354,17 @@ struct PhysicsWorld::Impl {
   // A proxy leaves the world: its pairs go now, before its slot can be given to another.
   void dropPairs(std::uint32_t slot) {
     std::erase_if(pairs, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
+    if (parkedSides[slot] == 0) return;
+    std::erase_if(parked, [this, slot](const Pair& pr) {
+      if (pr.a != slot && pr.b != slot) return false;
+      --parkedSides[pr.a];
+      --parkedSides[pr.b];
+      return true;
+    });
+    listParkedContacts();
   }
+  // A side that rests: static, or a dynamic body asleep.
+  bool rests(const Proxy& p) const { return p.body == BodyType::None || (p.body == BodyType::Dynamic && p.asleep); }
   // Proxies came or went, or changed kind: the lists and every pair are built again, and
   // bodies that rested on one that went wake up.
   void regrouped() {
@@ -337,7 +386,7 @@ struct PhysicsWorld::Impl {
   void move(Proxy& b, Vec3 d) {
     detail::translate(b.placed.shape, d);
     b.moved += d;
-    b.movedAt = clock;
+    movedAt[slotOf(b)] = clock;
   }
 
   // Pushes a dynamic body out by depth along n. A surface it can stand on lifts it
@@ -357,7 +406,7 @@ struct PhysicsWorld::Impl {
   }
 
   bool stillValid(const Pair& pr) const {
-    return pr.evaluatedAt > proxies[pr.a].movedAt && pr.evaluatedAt > proxies[pr.b].movedAt;
+    return pr.evaluatedAt > movedAt[pr.a] && pr.evaluatedAt > movedAt[pr.b];
   }
   // Whether a candidate is close enough to be looked at this step: bounds within the pairing
   // margin of each other.
@@ -377,14 +426,19 @@ struct PhysicsWorld::Impl {
   }
 
   void step(float dt, std::vector<ContactEvent>& out);
-  void sortPairs(std::size_t from);
+  void mergeSorted(const std::vector<Pair>& sorted);
+  void unpark(bool all);
+  void park();
+  void listParkedContacts();
+  void sortPairs(std::vector<Pair>& list);
   void listProxies();
   void integrate(float dt, bool everyone);
   void findPairs(bool everyone);
-  void addMovingPair(std::uint32_t s, std::uint32_t t);
-  void addStaticPairs(std::uint32_t s);
+  void addMovingPair(std::uint32_t s, std::uint32_t t, std::vector<Pair>& to);
+  void addStaticPairs(std::uint32_t s, std::vector<Pair>& to);
   void findNear();
   void wakeTouched();
+  bool wakeSleepers();
   void selectPairs();
   void depenetrate();
   float holdOnGround();
@@ -392,13 +446,12 @@ struct PhysicsWorld::Impl {
   void finish();
 };
 
-// Sorts pairs[from, end) by key. Keys are unique, so any sort gives the same order; many pairs
-// go through a few counting passes over the bits that ids use, a handful through std::sort.
-void PhysicsWorld::Impl::sortPairs(std::size_t from) {
-  const std::size_t n = pairs.size() - from;
+// Sorts list by key. Keys are unique, so any sort gives the same order; many pairs go through
+// a few counting passes over the bits that ids use, a handful through std::sort.
+void PhysicsWorld::Impl::sortPairs(std::vector<Pair>& list) {
+  const std::size_t n = list.size();
   if (n < kRadixSortMin) {
-    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(from), pairs.end(),
-              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    std::sort(list.begin(), list.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     return;
   }
   // Ids are below nextId: the lower id above the higher one, packed into 2 * idBits bits,
@@ -410,7 +463,7 @@ void PhysicsWorld::Impl::sortPairs(std::size_t from) {
   constexpr int kDigitBits = 11;
   constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
   sortScratch.resize(n);
-  Pair* src = pairs.data() + from;
+  Pair* src = list.data();
   Pair* dst = sortScratch.data();
   std::array<std::uint32_t, kDigits> count;
   for (int shift = 0; shift < 2 * idBits; shift += kDigitBits) {
@@ -425,7 +478,7 @@ void PhysicsWorld::Impl::sortPairs(std::size_t from) {
     for (std::size_t i = 0; i < n; ++i) dst[count[(packed(src[i]) >> shift) & (kDigits - 1)]++] = src[i];
     std::swap(src, dst);
   }
-  if (src != pairs.data() + from) std::copy(src, src + n, pairs.data() + from);
+  if (src != list.data()) std::copy(src, src + n, list.data());
 }
 
 // Lists the enabled proxies: statics and the moving ones.
@@ -448,6 +501,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   repaired.clear();
   for (std::uint32_t s : marked) repairing[s] = 0;
   marked.clear();
+  const Vec3 fall = gravity * dt;
   auto visit = [&](std::uint32_t s) {
     Proxy& p = proxies[s];
     if (wakeAll || (wakeSolids && !p.trigger)) {
@@ -458,13 +512,13 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
     p.stepStart = p.position;
     if (dynamicAwake(p)) {
       awake.push_back(s);
-      p.velocity += gravity * dt;
+      p.velocity += fall;
       Vec3 d = p.velocity * dt;
       p.position += d;
       detail::translate(p.placed.shape, d);
       p.placed.bounds.min += d;
       p.placed.bounds.max += d;
-      p.movedAt = clock;
+      movedAt[s] = clock;
     }
     if (everyone || p.rePair || !inside(widened(p.placed.bounds, kPairMargin), p.fat)) {
       p.fat = widened(p.placed.bounds, kFatMargin);
@@ -501,16 +555,16 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   wakeSolids = false;
 }
 
-void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t) {
+void PhysicsWorld::Impl::addMovingPair(std::uint32_t s, std::uint32_t t, std::vector<Pair>& to) {
   const Proxy& x = proxies[s];
   const Proxy& y = proxies[t];
   PairKind kind;
   if (!qualifies(x.trigger, x.body, y.trigger, y.body, kind)) return;
   if (y.id < x.id) std::swap(s, t);
-  pairs.push_back({pairKey(x.id, y.id), s, t, kind, false});
+  to.push_back({pairKey(x.id, y.id), s, t, kind, false});
 }
 
-void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
+void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s, std::vector<Pair>& to) {
   const Proxy& x = proxies[s];
   const std::uint32_t mark = nextStamp();
   PairKind kind;
@@ -518,7 +572,7 @@ void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
     Proxy& y = proxies[t];
     if (y.seen == mark) return;
     y.seen = mark;
-    if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), s, t, kind, true});
+    if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) to.push_back({pairKey(x.id, y.id), s, t, kind, true});
   });
 }
 
@@ -526,7 +580,6 @@ void PhysicsWorld::Impl::addStaticPairs(std::uint32_t s) {
 // many statics at once), otherwise only for the moving proxies that left their widened bounds
 // or changed, and for the statics that changed.
 void PhysicsWorld::Impl::findPairs(bool everyone) {
-  auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
   // Statics listed for pairing again; every listed proxy loses its pairs.
   changedStatics.clear();
   for (std::uint32_t s : rePairs) {
@@ -549,32 +602,32 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     for (std::uint32_t s : moving) movingGrid.put(s, proxies[s].fat);
     for (std::uint32_t s : moving) {
       movingGrid.queryOnce(proxies[s].fat, [&](std::uint32_t t) {
-        if (t > s) addMovingPair(s, t);
+        if (t > s) addMovingPair(s, t, pairs);
       });
     }
-    for (std::uint32_t s : moving) addStaticPairs(s);
-    sortPairs(0);
+    for (std::uint32_t s : moving) addStaticPairs(s, pairs);
+    sortPairs(pairs);
     return;
   }
   if (marked.empty()) return;
   for (std::uint32_t r : repaired) movingGrid.put(r, proxies[r].fat);
-  std::erase_if(pairs, [this](const Pair& pr) { return (repairing[pr.a] | repairing[pr.b]) != 0; });
-  const std::size_t kept = pairs.size();
+  // The new pairs are gathered apart, sorted, and merged with the kept ones in one pass.
+  fresh.clear();
   // A pair of two repaired proxies is added once, from the one in the lower slot.
   auto pairWith = [this](std::uint32_t r, std::uint32_t t) { return t != r && !(repairing[t] && t < r); };
   if (repaired.empty()) {
   } else if (repaired.size() * moving.size() <= kBruteForceWork) {
     for (std::uint32_t r : repaired)
       for (std::uint32_t t : moving)
-        if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t);
+        if (pairWith(r, t) && overlaps(proxies[r].fat, proxies[t].fat)) addMovingPair(r, t, fresh);
   } else {
     for (std::uint32_t r : repaired) {
       movingGrid.queryOnce(proxies[r].fat, [&](std::uint32_t t) {
-        if (pairWith(r, t)) addMovingPair(r, t);
+        if (pairWith(r, t)) addMovingPair(r, t, fresh);
       });
     }
   }
-  for (std::uint32_t r : repaired) addStaticPairs(r);
+  for (std::uint32_t r : repaired) addStaticPairs(r, fresh);
   // A changed static pairs with the moving proxies that kept their pairs; the repaired ones
   // found it in the static grid.
   PairKind kind;
@@ -583,22 +636,151 @@ void PhysicsWorld::Impl::findPairs(bool everyone) {
     for (std::uint32_t m : moving) {
       const Proxy& x = proxies[m];
       if (repairing[m] || !overlaps(x.fat, y.placed.bounds)) continue;
-      if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) pairs.push_back({pairKey(x.id, y.id), m, st, kind, true});
+      if (qualifies(x.trigger, x.body, y.trigger, BodyType::None, kind)) fresh.push_back({pairKey(x.id, y.id), m, st, kind, true});
     }
   }
-  sortPairs(kept);
-  std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(), byKey);
+  sortPairs(fresh);
+  // The pairs of proxies paired again drop out; the others keep their order and what they
+  // remember. The new ones are merged in from the back, so only the pairs above the lowest
+  // new key move.
+  const std::uint8_t* const again = repairing.data();
+  std::erase_if(pairs, [again](const Pair& pr) { return (again[pr.a] | again[pr.b]) != 0; });
+  mergeSorted(fresh);
+}
+
+// Merges pairs sorted by key, none of them in pairs yet, into pairs.
+void PhysicsWorld::Impl::mergeSorted(const std::vector<Pair>& sorted) {
+  if (sorted.empty()) return;
+  const std::size_t kept = pairs.size();
+  if (sorted.size() > kBlockMergeMax) {
+    // Many: one merge through a buffer costs less than a search and a move for each.
+    pairs.insert(pairs.end(), sorted.begin(), sorted.end());
+    std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(),
+                       [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    return;
+  }
+  pairs.resize(kept + sorted.size());
+  Pair* const all = pairs.data();
+  // From the highest new key down: the kept pairs above it move up in one block, then it
+  // takes its place below them.
+  std::size_t i = kept, out = pairs.size();
+  for (std::size_t j = sorted.size(); j-- > 0;) {
+    const std::uint64_t key = sorted[j].key;
+    const Pair* above = std::upper_bound(all, all + i, key, [](std::uint64_t k, const Pair& pr) { return k < pr.key; });
+    const std::size_t from = static_cast<std::size_t>(above - all);
+    std::move_backward(all + from, all + i, all + out);
+    out -= i - from;
+    i = from;
+    all[--out] = sorted[j];
+  }
+}
+
+// Parked pairs with a side that was stirred since the last step (posed, changed, woken, or
+// listed for pairing again) go back to pairs; all of them when every body wakes or every pair
+// is found again.
+void PhysicsWorld::Impl::unpark(bool all) {
+  if (parked.empty()) return;
+  if (!all) {
+    bool any = false;
+    auto mark = [&](std::uint32_t s) {
+      if (s < parkedSides.size() && parkedSides[s] != 0) {
+        unparking[s] = 1;
+        any = true;
+      }
+    };
+    for (std::uint32_t s : active) mark(s);
+    for (std::uint32_t s : rePairs) mark(s);
+    if (!any) return;
+  }
+  unparked.clear();
+  std::erase_if(parked, [&](const Pair& pr) {
+    if (!all && !(unparking[pr.a] | unparking[pr.b])) return false;
+    --parkedSides[pr.a];
+    --parkedSides[pr.b];
+    unparked.push_back(pr);
+    return true;
+  });
+  if (!all) {
+    for (std::uint32_t s : active)
+      if (s < unparking.size()) unparking[s] = 0;
+    for (std::uint32_t s : rePairs)
+      if (s < unparking.size()) unparking[s] = 0;
+  }
+  mergeSorted(unparked);
+  listParkedContacts();
+}
+
+// The pairs findNear found resting leave the step's walks until stirred, if their sides still
+// rest and have not moved since the pair was last looked at.
+void PhysicsWorld::Impl::park() {
+  if (parkHoldOff > 0) {
+    --parkHoldOff;
+    return;
+  }
+  if (++calmSteps >= holdOffSteps && holdOffSteps > 1) {
+    holdOffSteps /= 2;
+    calmSteps = 0;
+  }
+  std::erase_if(toPark, [this](std::uint32_t k) {
+    const Pair& pr = pairs[k];
+    const std::uint64_t since = std::max(movedAt[pr.a], movedAt[pr.b]);
+    return !(rests(proxies[pr.a]) && rests(proxies[pr.b]) && pr.nearAt > since && (!pr.wasNear || pr.evaluatedAt > since));
+  });
+  if (toPark.empty()) return;
+  unparked.clear();
+  std::size_t next = 0, out = toPark[0];
+  for (std::size_t k = toPark[0]; k < pairs.size(); ++k) {
+    if (next < toPark.size() && toPark[next] == k) {
+      ++next;
+      const Pair& pr = pairs[k];
+      ++parkedSides[pr.a];
+      ++parkedSides[pr.b];
+      unparked.push_back(pr);
+    } else {
+      pairs[out++] = pairs[k];
+    }
+  }
+  pairs.resize(out);
+  // Merged into parked, both in key order.
+  const std::size_t kept = parked.size();
+  parked.insert(parked.end(), unparked.begin(), unparked.end());
+  std::inplace_merge(parked.begin(), parked.begin() + static_cast<std::ptrdiff_t>(kept), parked.end(),
+                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+  listParkedContacts();
+}
+
+void PhysicsWorld::Impl::listParkedContacts() {
+  parkedContacts.clear();
+  for (const Pair& pr : parked) {
+    const float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
+    if (pr.wasNear && pr.distance <= tolerance) parkedContacts.push_back({pr.key, pr.kind});
+  }
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
 // that woke, so a pile wakes from where it was touched.
 void PhysicsWorld::Impl::wakeTouched() {
+  if (!wakeSleepers()) return;
+  // A sleeper with parked pairs woke: they all come back, and this step looks at every pair.
+  // Waking only adds sleepers woken, so going through again wakes the same ones in all.
+  parkHoldOff = holdOffSteps;
+  holdOffSteps = std::min<std::uint32_t>(2 * holdOffSteps, kMaxParkHoldOff);
+  calmSteps = 0;
+  unpark(true);
+  findNear();
+  wakeSleepers();
+}
+
+// Wakes sleepers near a moving solid, as long as any wakes; says whether one of them has
+// parked pairs.
+bool PhysicsWorld::Impl::wakeSleepers() {
+  bool parkedWoke = false;
   // Only near pairs of two moving solids with a sleeper among them can wake one; they are
   // gathered once and gone through, in pair order, until none wakes.
   sleeperPairs.clear();
   for (std::uint32_t k : near) {
     const Pair& pr = pairs[k];
-    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep | proxies[pr.b].asleep)) sleeperPairs.push_back(k);
+    if (pr.kind == PairKind::Solid && !pr.onStatic && (proxies[pr.a].asleep || proxies[pr.b].asleep)) sleeperPairs.push_back(k);
   }
   for (bool woke = !sleeperPairs.empty(); woke;) {
     woke = false;
@@ -609,7 +791,7 @@ void PhysicsWorld::Impl::wakeTouched() {
       if (a.asleep == b.asleep) continue;
       const std::uint32_t sleeper = a.asleep ? pr.a : pr.b;
       const Proxy& other = a.asleep ? b : a;
-      bool stirs = other.body == BodyType::Dynamic || other.movedAt > lastStepEnd;
+      bool stirs = other.body == BodyType::Dynamic || movedAt[a.asleep ? pr.b : pr.a] > lastStepEnd;
       if (!stirs) continue;
       Proxy& s = proxies[sleeper];
       s.asleep = false;
@@ -618,8 +800,10 @@ void PhysicsWorld::Impl::wakeTouched() {
       s.stepStart = s.position;
       awake.push_back(sleeper);
       woke = true;
+      parkedWoke |= parkedSides[sleeper] != 0;
     }
   }
+  return parkedWoke;
 }
 
 // This step's near pairs: the candidates whose bounds come within the pairing margin. Waking
@@ -631,13 +815,18 @@ void PhysicsWorld::Impl::findNear() {
   const std::uint32_t count = static_cast<std::uint32_t>(pairs.size());
   near.resize(count);
   Pair* const all = pairs.data();
-  const Proxy* const px = proxies.data();
+  const std::uint64_t* const moved = movedAt.data();
   std::uint32_t* out = near.data();
+  toPark.clear();
   for (std::uint32_t k = 0; k < count; ++k) {
     Pair& pr = all[k];
-    if (!(pr.nearAt > px[pr.a].movedAt && pr.nearAt > px[pr.b].movedAt)) {
+    if (!(pr.nearAt > moved[pr.a] && pr.nearAt > moved[pr.b])) {
       pr.wasNear = isNear(pr);
       pr.nearAt = now;
+    } else if (parkHoldOff == 0 && rests(proxies[pr.a]) && rests(proxies[pr.b])) {
+      // Its sides have not moved since its near answer: if they still rest when this step has
+      // reported it (its distance found, if near), it is parked.
+      toPark.push_back(k);
     }
     *out = k;
     out += pr.wasNear;
@@ -668,7 +857,7 @@ float PhysicsWorld::Impl::holdOnGround() {
   for (std::uint32_t s : awake) {
     Proxy& b = proxies[s];
     // Found clear of the ground, and neither it nor the ground has moved since.
-    if (b.groundClearAt >= b.movedAt && b.groundClearAt > groundMovedAt) continue;
+    if (b.groundClearAt >= movedAt[s] && b.groundClearAt > groundMovedAt) continue;
     float below = *ground - detail::lowestY(b.shape());
     if (below <= 0) b.groundClearAt = clock;
     if (below > 0) {
@@ -725,6 +914,9 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   // Pairs are in key order, so this step's contacts come sorted.
   current.clear();
   const std::uint64_t evaluated = ++clock;
+  // The parked pairs' contacts go in among them, by key.
+  const Contact* still = parkedContacts.data();
+  const Contact* const stillEnd = still + parkedContacts.size();
   for (std::uint32_t k : near) {
     Pair& pr = pairs[k];
     if (!stillValid(pr)) {
@@ -732,8 +924,12 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    if (pr.distance <= tolerance) current.push_back({pr.key, pr.kind});
+    if (pr.distance <= tolerance) {
+      while (still != stillEnd && still->key < pr.key) current.push_back(*still++);
+      current.push_back({pr.key, pr.kind});
+    }
   }
+  current.insert(current.end(), still, stillEnd);
 
   auto emit = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});
@@ -810,6 +1006,8 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
     staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
     staticsDirty = false;
   }
+  // Solid sleepers wake on wakeSolids within the step's first walk.
+  unpark(everyone || wakeAll || wakeSolids);
   ++clock;
   integrate(dt, everyone);
   findPairs(everyone);
@@ -819,6 +1017,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   depenetrate();
   report(out);
   finish();
+  park();
 }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -834,7 +1033,7 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   Impl::Proxy p;
   p.id = w.nextId;
   p.body = body;
-  w.place(p, desc, {}, Quat{}, Vec3::one(), false, "add");
+  w.place(p, desc, {}, Quat{}, Vec3::one(), "add");
   std::uint32_t slot;
   if (!w.freeSlots.empty()) {
     slot = w.freeSlots.back();
@@ -846,6 +1045,12 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   }
   w.slotById.insert(p.id, slot);
   if (w.repairing.size() < w.proxies.size()) w.repairing.resize(w.proxies.size(), 0);
+  if (w.movedAt.size() < w.proxies.size()) w.movedAt.resize(w.proxies.size(), 0);
+  if (w.parkedSides.size() < w.proxies.size()) {
+    w.parkedSides.resize(w.proxies.size(), 0);
+    w.unparking.resize(w.proxies.size(), 0);
+  }
+  w.movedAt[slot] = ++w.clock;
   ++w.nextId;
   w.touched(slot);
   w.pairAgain(slot);
@@ -862,6 +1067,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.movingGrid.take(slot);
   w.forgetContacts(id);
   w.proxies[slot] = Impl::Proxy{};
+  w.movedAt[slot] = 0;
   w.freeSlots.push_back(slot);
   w.slotById.erase(id);
 }
@@ -874,7 +1080,8 @@ void PhysicsWorld::setDesc(ProxyId id, const ColliderDesc& desc) {
   checkDesc(desc, "setDesc");
   const std::uint32_t slot = impl_->slotOf(id, "setDesc");
   Impl::Proxy& p = impl_->proxies[slot];
-  impl_->place(p, desc, p.position, p.rotation, p.scale, false, "setDesc");
+  impl_->place(p, desc, p.position, p.rotation, p.scale, "setDesc");
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   // Its pairs may change kind (trigger or solid).
   impl_->pairAgain(slot);
@@ -887,7 +1094,7 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   Impl::Proxy& p = impl_->proxies[slot];
   if (p.enabled == on) return;
   p.enabled = on;
-  p.movedAt = ++impl_->clock;
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
   impl_->pairAgain(slot);
@@ -908,7 +1115,7 @@ void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   p.body = body;
   p.velocity = {};
   p.asleep = false;
-  p.movedAt = ++impl_->clock;
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
   impl_->pairAgain(slot);
@@ -926,7 +1133,8 @@ void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale)
   if (!finite(scale)) fail("setPose", "scale must be finite, got " + describe(scale));
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
-  impl_->place(p, p.desc, position, rotation, scale, true, "setPose");
+  impl_->pose(p, position, rotation, scale);
+  impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->stir(slot);
 }

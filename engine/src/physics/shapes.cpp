@@ -286,8 +286,7 @@ Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 sca
 }
 
 void moveTo(Placement& p, Vec3 position) {
-  // Summed in this order, term by term, so every placement of a pose gives the same bits.
-  p.shape.center = position + p.centerTerms[0] + p.centerTerms[1] + p.centerTerms[2];
+  p.shape.center = centerAt(p, position);
   p.bounds = {p.shape.center - p.extent, p.shape.center + p.extent};
 }
 
@@ -307,21 +306,6 @@ Aabb boundsOf(const WorldShape& s) {
   const Vec3 e = halfExtent(s);
   return {s.center - e, s.center + e};
 }
-
-float lowestY(const WorldShape& s) {
-  switch (s.kind) {
-    case Shape::Box:
-      return s.center.y - (std::fabs(s.axis[0].y) * s.half.x + std::fabs(s.axis[1].y) * s.half.y +
-                           std::fabs(s.axis[2].y) * s.half.z);
-    case Shape::Sphere:
-      return s.center.y - s.radius;
-    case Shape::Capsule:
-      return s.center.y - std::fabs(s.axis[1].y) * s.halfSegment - s.radius;
-  }
-  return s.center.y;
-}
-
-void translate(WorldShape& s, Vec3 d) { s.center += d; }
 
 Separation separation(const WorldShape& a, const WorldShape& b) {
   switch (a.kind) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "engine/math.h"
 #include "engine/physics/physics_world.h"
@@ -37,10 +38,26 @@ struct Placement {
   Vec3 extent{};
 };
 Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
+// Where the shape's centre lies with its object at position. Summed in this order, term by
+// term, so every placement of a pose gives the same bits.
+inline Vec3 centerAt(const Placement& p, Vec3 position) {
+  return position + p.centerTerms[0] + p.centerTerms[1] + p.centerTerms[2];
+}
 void moveTo(Placement& p, Vec3 position);
 // The lowest y any point of the shape reaches.
-float lowestY(const WorldShape& s);
-void translate(WorldShape& s, Vec3 d);
+inline float lowestY(const WorldShape& s) {
+  switch (s.kind) {
+    case Shape::Box:
+      return s.center.y - (std::fabs(s.axis[0].y) * s.half.x + std::fabs(s.axis[1].y) * s.half.y +
+                           std::fabs(s.axis[2].y) * s.half.z);
+    case Shape::Sphere:
+      return s.center.y - s.radius;
+    case Shape::Capsule:
+      return s.center.y - std::fabs(s.axis[1].y) * s.halfSegment - s.radius;
+  }
+  return s.center.y;
+}
+inline void translate(WorldShape& s, Vec3 d) { s.center += d; }
 
 // Signed distance between two shapes (negative: penetration depth) and the unit
 // direction in which b must move away from a to separate them (or a by its opposite).

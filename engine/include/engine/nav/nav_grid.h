@@ -206,6 +206,8 @@ class NavGrid {
   int cellIndex(int ix, int iz) const { return iz * width_ + ix; }
   bool inGrid(int ix, int iz) const { return ix >= 0 && iz >= 0 && ix < width_ && iz < depth_; }
   bool walkableAt(int ix, int iz) const { return inGrid(ix, iz) && walkable_[cellIndex(ix, iz)] != 0; }
+  // The index of the cell under p (finite, or std::invalid_argument naming `where`), -1 off the grid.
+  int cellUnder(const char* where, Vec3 p) const;
   int cellX(float x) const;  // cell column of x, may lie outside [0, width)
   int cellZ(float z) const;
   float centerX(int ix) const { return originX_ + (static_cast<float>(ix) + 0.5f) * cellSize_; }
@@ -241,6 +243,8 @@ class NavGrid {
   float originX_ = 0.0f, originZ_ = 0.0f;
   int width_ = 0, depth_ = 0;
   std::vector<float> height_;
+  // The lowest and highest region height: no cell lies nearer in height to a point than these.
+  float heightMin_ = 0.0f, heightMax_ = 0.0f;
   std::vector<std::uint8_t> area_;
   std::vector<std::uint8_t> staticBlocked_;
   std::vector<std::uint16_t> carverCover_;
@@ -301,7 +305,13 @@ class AgentMover {
   bool restIsClear(const NavGrid& grid, Vec3 pos) const;
   void stop();
 
+  // Measures every leg of path_ again into legs_.
+  void measureLegs();
+
   std::vector<Vec3> path_;
+  // legs_[k]: the ground length from path_[k] to path_[k + 1], kept with the path so that the
+  // distance still to go is a sum, not a square root per leg every frame.
+  std::vector<float> legs_;
   std::size_t next_ = 0;  // index of the corner the agent is heading for
   bool hasPath_ = false;
   bool planned_ = false;  // path_ and searchedEnd_ describe a search on gridVersion_
@@ -310,6 +320,10 @@ class AgentMover {
   Vec3 lastPos_{};
   Vec3 velocity_{};
   float speed_ = 0.0f;
+  // The heading of the last direction of motion: along a leg parallel to an axis the direction
+  // repeats bit for bit, and its heading is not worked out again.
+  bool headingKnown_ = false;
+  float headingDirX_ = 0.0f, headingDirZ_ = 0.0f, headingWant_ = 0.0f;
   std::uint64_t gridVersion_ = 0;
   std::uint64_t searches_ = 0;
 };

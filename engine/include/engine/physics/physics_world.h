@@ -24,7 +24,9 @@
 // dynamic body that has rested for a few steps sleeps (it neither falls nor is pushed, and a
 // step does not look at it) until a moving solid comes near it, it is moved, or the ground,
 // gravity or the step length change; a solid body also wakes when the statics or the
-// proxies change (a dynamic trigger rests on the ground plane alone, so those leave it be).
+// proxies change (a dynamic trigger rests on the ground plane alone, so those leave it be). A
+// pair whose two sides rest (statics and sleepers) is set aside with its contact until a side
+// stirs, so a step's walks follow the pairs that can change.
 //
 // Reports of one step are sorted by the lower proxy id of the pair, then by the higher
 // one; ContactEvent::a is always the lower id. If a pair changes between trigger and

@@ -1,0 +1,52 @@
+// An agent's turn wraps its angles without the library remainder: the same bits as
+// engine::wrapDegrees and engine::deltaAngle for every angle an agent meets, and beyond.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "../../engine/src/nav/turn_angles.h"
+
+namespace {
+
+std::uint32_t bits(float v) {
+  std::uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+TEST(TurnAngles, WrapAndDeltaGiveTheBitsOfTheGeneralOnes) {
+  // Whole and half turns with their neighbours and both zeros, then random angles across
+  // (-800, 800) and random heading pairs as an agent has them.
+  std::vector<float> angles = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-6f, -1e-6f, NAN, INFINITY, -INFINITY};
+  for (float k : {-720.0f, -540.0f, -360.0f, -180.0f, 180.0f, 360.0f, 540.0f, 720.0f}) {
+    float up = k, down = k;
+    for (int n = 0; n < 4; ++n) {
+      angles.push_back(up);
+      angles.push_back(down);
+      up = std::nextafter(up, INFINITY);
+      down = std::nextafter(down, -INFINITY);
+    }
+  }
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> wide(-800.0f, 800.0f), heading(0.0f, 360.0f), want(-180.0f, 180.0f);
+  for (int k = 0; k < 200000; ++k) angles.push_back(wide(rng));
+  for (float a : angles) {
+    const float ours = engine::nav::detail::wrapTurn(a), general = engine::wrapDegrees(a);
+    if (std::isnan(general)) {
+      ASSERT_TRUE(std::isnan(ours)) << a;
+    } else {
+      ASSERT_EQ(bits(ours), bits(general)) << a;
+    }
+  }
+  for (int k = 0; k < 200000; ++k) {
+    const float from = heading(rng), to = want(rng);
+    ASSERT_EQ(bits(engine::nav::detail::turnDelta(from, to)), bits(engine::deltaAngle(from, to))) << from << " " << to;
+    ASSERT_EQ(bits(engine::nav::detail::turnDelta(to, from)), bits(engine::deltaAngle(to, from))) << to << " " << from;
+  }
+}
+
+}  // namespace
