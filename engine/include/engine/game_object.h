@@ -74,11 +74,13 @@ class GameObject {
   void lookAt(Vec3 target, Vec3 up = Vec3::up());
   Vec3 transformPoint(Vec3 local) const;
   // Changes whenever the world pose may have changed: the newest transform change stamp of
-  // the object and its ancestors (stamps only grow). A change writes its stamp into the
-  // subtree, so reading it costs nothing however deep the object sits.
+  // the object and its ancestors (stamps only grow). A change stamps only the object it
+  // happens to; a read takes the newest stamp up the chain of parents, so moving an object
+  // costs the same however many descendants it carries.
   std::uint64_t poseVersion() const {
-    stampSeen_ = true;
-    return stamp_;
+    std::uint64_t version = stamp_;
+    for (const GameObject* p = parentObject_; p; p = p->parentObject_) version = std::max(version, p->stamp_);
+    return version;
   }
   Vec3 inverseTransformPoint(Vec3 world) const;
 
@@ -132,18 +134,15 @@ class GameObject {
     Vec3 scale{1, 1, 1};
   };
   const WorldPose& worldPose() const;
+  // worldPose that also gives the pose's version (see poseVersion).
+  const WorldPose& worldPose(std::uint64_t& version) const;
   mutable WorldPose cachedPose_;
   mutable std::uint64_t cachedPoseVersion_ = ~std::uint64_t{0};
 
-  // Gives the object and every descendant a new stamp: their world poses follow this one.
+  // Gives the object a new stamp: its world pose and its descendants' follow this one.
   void touch();
-  void stampSubtree(std::uint64_t stamp);
-  // The newest transform change of the object or any ancestor.
+  // The newest transform change of the object itself.
   std::uint64_t stamp_ = 0;
-  // Whether anyone has read stamp_ since it last changed. A childless object whose stamp
-  // nobody has seen already differs from every stamp held elsewhere, so a change above it
-  // need not reach it (the models and markers on moving characters).
-  mutable bool stampSeen_ = false;
   ObjectRef parent_;
   GameObject* parentObject_ = nullptr;
   std::vector<ObjectRef> children_;
