@@ -76,6 +76,10 @@ Component* JoystickDriver::joystick() const {
 
 Component* JoystickDriver::controller() const { return atSlot(player_, controllerSlot_, kControllerType); }
 
+bool JoystickDriver::stillThere() const {
+  return controller() && atSlot(joystickObject_, joystickSlot_, kJoystickType);
+}
+
 float JoystickDriver::fieldFloat(Component* c, const char* name, float fallback) const {
   if (!c) return fallback;
   engine::Json v = engine::readField(*c, name);

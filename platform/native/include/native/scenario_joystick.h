@@ -37,6 +37,9 @@ class JoystickDriver {
   // The longest axis pair the knob's circle allows.
   float reach() const;
   engine::ObjectRef player() const { return player_; }
+  // Whether the joystick and the player's controller found at construction are still there, so
+  // that a driver kept across walks steers what a new one would find.
+  bool stillThere() const;
   // The player's speed factor (world units per second per unit of axis length).
   float moveSpeed() const;
 
