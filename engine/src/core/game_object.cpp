@@ -28,33 +28,38 @@ void GameObject::setActive(bool active) {
 
 void GameObject::touch() {
   static std::uint64_t lastStamp = 0;
-  stamp_ = ++lastStamp;
+  stampSubtree(++lastStamp);
+}
+
+void GameObject::stampSubtree(std::uint64_t stamp) {
+  stamp_ = stamp;
+  watched_ = false;
+  if (!childWatched_) return;
+  childWatched_ = false;
+  for (ObjectRef child : children_)
+    if (GameObject* c = child.get(); c && c->watched_) c->stampSubtree(stamp);
+}
+
+void GameObject::watch() const {
+  watched_ = true;
+  for (const GameObject* o = this; GameObject* p = o->parentObject_; o = p) {
+    p->childWatched_ = true;
+    if (p->watched_) return;
+    p->watched_ = true;
+  }
 }
 
 const GameObject::WorldPose& GameObject::worldPose() const {
-  std::uint64_t version = 0;
-  return worldPose(version);
-}
-
-// The parent's pose first (with its version), so one walk up the chain serves both the
-// version check and, when something moved, the recomputation.
-const GameObject::WorldPose& GameObject::worldPose(std::uint64_t& version) const {
-  const GameObject* p = parentObject();
-  if (!p) {
-    version = stamp_;
-    if (version != cachedPoseVersion_) {
-      cachedPose_ = {localPosition_, localRotation_, localScale_};
-      cachedPoseVersion_ = version;
-    }
-    return cachedPose_;
-  }
-  std::uint64_t parentVersion = 0;
-  const WorldPose& pp = p->worldPose(parentVersion);
-  version = std::max(stamp_, parentVersion);
+  std::uint64_t version = poseVersion();
   if (version == cachedPoseVersion_) return cachedPose_;
-  cachedPose_.position = pp.position + pp.rotation.rotate(scaleComponents(pp.scale, localPosition_));
-  cachedPose_.rotation = (pp.rotation * localRotation_).normalized();
-  cachedPose_.scale = scaleComponents(pp.scale, localScale_);
+  if (const GameObject* p = parentObject()) {
+    const WorldPose& pp = p->worldPose();
+    cachedPose_.position = pp.position + pp.rotation.rotate(scaleComponents(pp.scale, localPosition_));
+    cachedPose_.rotation = (pp.rotation * localRotation_).normalized();
+    cachedPose_.scale = scaleComponents(pp.scale, localScale_);
+  } else {
+    cachedPose_ = {localPosition_, localRotation_, localScale_};
+  }
   cachedPoseVersion_ = version;
   return cachedPose_;
 }
