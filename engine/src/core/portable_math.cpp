@@ -87,16 +87,21 @@ double shortSum(double z, std::index_sequence<N...>) {
 double atanShortSeries(double u) { return u * shortSum(u * u, std::make_index_sequence<kShortTerms>{}); }
 
 // atan(t) for t >= 0, the series chosen by the caller; *seriesArgument gets the series' u.
+// Above 1 it is pi/2 - atan(1/t), and 1/t <= 1 needs no second reflection.
 template <double (*Series)(double)>
-double atanPositive(double t, double* seriesArgument) {
-  if (t > 1.0) return kHalfPi - atanPositive<Series>(1.0 / t, seriesArgument);
+inline double atanPositive(double t, double* seriesArgument) {
+  const bool reflected = t > 1.0;
+  if (reflected) t = 1.0 / t;
+  double a;
   if (t > kTanEighthPi) {
     const double u = (t - 1.0) / (t + 1.0);
     *seriesArgument = u;
-    return kQuarterPi + Series(u);
+    a = kQuarterPi + Series(u);
+  } else {
+    *seriesArgument = t;
+    a = Series(t);
   }
-  *seriesArgument = t;
-  return Series(t);
+  return reflected ? kHalfPi - a : a;
 }
 
 // atan2 in double, with the library's results for zeros and infinities.
@@ -132,9 +137,10 @@ float atan2Fast(float yf, float xf) {
   double u = 0;
   double a = atanPositive<atanShortSeries>(ay / ax, &u);
   if (std::signbit(x)) a = kPi - a;
-  const double au = std::fabs(u);
-  double omitted = au;
-  for (int i = 0; i < 2 * kShortTerms; ++i) omitted *= au;
+  // |u|^21, the first omitted power, by squaring.
+  static_assert(kShortTerms == 10);
+  const double au = std::fabs(u), u2 = au * au, u4 = u2 * u2, u16 = (u4 * u4) * (u4 * u4);
+  const double omitted = u16 * u4 * au;
   const double bound = omitted * (1.0 / (2 * kShortTerms + 1)) * 1.001 + au * 0x1p-45 + a * 0x1p-48;
   const float low = static_cast<float>(a - bound), high = static_cast<float>(a + bound);
   if (low != high) return static_cast<float>(atan2Double(y, x));
