@@ -6,6 +6,7 @@
 
 #include "engine/json_text.h"
 #include "engine/scene_loader.h"
+#include "support/case_name.h"
 #include "support/test_world.h"
 
 using namespace engine;
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"id":"p2","parent":"p1","scale":1e6},{"id":"p3","parent":"p2","scale":1e6},)"
                     R"({"id":"p4","parent":"p3","scale":1e6},{"id":"p5","parent":"p4","scale":1e6},)"
                     R"({"id":"p6","parent":"p5","position":[1e6,0,0],"components":{"Collider":{}}}]})",
-                    "the scene cannot be built"}));
+                    "the scene cannot be built"}),
+    testing_support::NamedByWhat());
 
 // A chain of objects, each parented to the one before.
 std::string chain(std::size_t n) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/registry.h"
+#include "support/case_name.h"
 #include "support/test_world.h"
 
 using namespace engine;
@@ -122,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "parent must be a scene object"},
         BadCase{"unknown key", R"({"objects":[{"id":"a","colour":"red"}]})", "unknown key \"colour\""},
         BadCase{"missing id", R"({"objects":[{"name":"x"}]})", "objects[0]: expected a non-empty string \"id\""},
-        BadCase{"bad vector", R"({"objects":[{"id":"a","position":[1,2]}]})", "expected an array of 3 numbers"}));
+        BadCase{"bad vector", R"({"objects":[{"id":"a","position":[1,2]}]})", "expected an array of 3 numbers"}),
+    testing_support::NamedByWhat());
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/scene_loader.h"
 #include "engine/state_hash.h"
 #include "host/scene_host.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -148,11 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"refused by the engine while building",
                  R"({"objects":[{"id":"a","components":{"NavRegion":{"size":[100000,100000]}}}]})",
                  "campus.json: the scene cannot be built"}),
-    [](const ::testing::TestParamInfo<BadScene>& param) {
-      std::string n = param.param.name;
-      for (char& c : n)
-        if (c == ' ') c = '_';
-      return n;
-    });
+    [](const ::testing::TestParamInfo<BadScene>& param) { return testing_support::caseName(param.param.name); });
 
 }  // namespace
