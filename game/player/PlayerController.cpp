@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "characters/aiController.h"
@@ -363,6 +364,23 @@ void PlayerController::update() {
   }
 }
 
+namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// Whether a turn reads exactly what the last one read, and finds the rotation it wrote.
+bool PlayerController::sameArrowTurn(const ArrowTurn& now, const ArrowTurn& last) {
+  return last.valid && now.arrow == last.arrow && sameBits(now.pad, last.pad) &&
+         sameBits(now.position, last.position) && sameBits(now.rotation, last.rotation) &&
+         sameBits(now.parentRotation, last.parentRotation) && sameBits(now.local, last.local) &&
+         sameBits(now.deltaTime, last.deltaTime);
+}
+
 // Turns the arrow about the vertical axis toward the next pad. Each frame covers the share of
 // the remaining turn that a fresh 0.2 s ease-out look-at would cover in its first frame, which
 // is what restarting such a look-at on every frame adds up to: a turn that lags the pad by
@@ -377,14 +395,26 @@ void PlayerController::TurnArrow() {
   }
   engine::GameObject* arrow = DirectionArrow.get();
   if (!arrow || !pad) return;
-  const Vec3 dir = pad.position() - arrow->position();
+  ArrowTurn turn;
+  turn.arrow = arrow->ref();
+  turn.pad = pad.position();
+  turn.position = arrow->position();
+  const Vec3 dir = turn.pad - turn.position;
   if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) return;
-  const Vec3 euler = arrow->eulerAngles();
+  turn.rotation = arrow->rotation();
+  if (const engine::GameObject* parent = arrow->parentObject()) turn.parentRotation = parent->rotation();
+  turn.local = arrow->localRotation();
+  turn.deltaTime = world().deltaTime();
+  turn.valid = true;
+  if (sameArrowTurn(turn, lastArrowTurn_)) return;
+  const Vec3 euler = turn.rotation.eulerAngles();
   const float heading = engine::portable::atan2(dir.x, dir.z) * engine::kRadToDeg;
   const engine::Quat goal = engine::Quat::euler(euler.x, heading, euler.z);
-  const float share = engine::applyEase(engine::Ease::OutQuad,
-                                        std::min(1.0f, world().deltaTime() / kArrowTurnSeconds));
-  arrow->setRotation(engine::slerp(arrow->rotation(), goal, share));
+  const float share = engine::applyEase(engine::Ease::OutQuad, std::min(1.0f, turn.deltaTime / kArrowTurnSeconds));
+  arrow->setRotation(engine::slerp(turn.rotation, goal, share));
+  // Next frame compares its local rotation with the one written now.
+  turn.local = arrow->localRotation();
+  lastArrowTurn_ = turn;
 }
 
 // ---- contacts and pickups ----

@@ -17,15 +17,16 @@ void checkSettingsKey(std::string_view key) {
 
 namespace {
 
+// The length and the first, middle and last letters, mixed by one multiplication whose top
+// half serves as the hash (keys such as "LockedZone2" to "LockedZone13" differ at the end).
 std::size_t keyHash(std::string_view key) {
-  std::uint64_t h = key.size() * 0x9e3779b97f4a7c15ull;
+  std::uint64_t h = key.size();
   if (!key.empty()) {
-    h ^= static_cast<unsigned char>(key.front());
-    h ^= static_cast<std::uint64_t>(static_cast<unsigned char>(key.back())) << 8;
-    h ^= static_cast<std::uint64_t>(static_cast<unsigned char>(key[key.size() / 2])) << 16;
+    h |= static_cast<std::uint64_t>(static_cast<unsigned char>(key.back())) << 8;
+    h |= static_cast<std::uint64_t>(static_cast<unsigned char>(key.front())) << 16;
+    h |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[key.size() / 2])) << 24;
   }
-  h *= 0xff51afd7ed558ccdull;
-  return static_cast<std::size_t>(h ^ (h >> 29));
+  return static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ull) >> 32);
 }
 
 }  // namespace
