@@ -330,7 +330,8 @@ void PlayerController::update() {
   for (const ZoneRow& z : kZones) {
     ObjectRef area = this->*z.area;
     if (this->*z.locked == 1) {
-      (this->*z.border).destroy();
+      // Gone after the first frame: the check spares a call into the world on every frame.
+      if (ObjectRef border = this->*z.border; border.alive()) border.destroy();
       area.setActive(true);
       this->*z.paying = false;
       if (area) {
