@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "characters/aiController.h"
 #include "common/MoneyText.h"
@@ -77,6 +78,16 @@ constexpr std::array<ZoneRow, 12> kZones{{
      &PC::Zone13Border, &PC::Zone13UnlockAreaPos, &PC::Zone13AmountText, 8000, 100, uniform(1.2f), 0.2f, uniform(1),
      0.2f},
 }};
+
+// Every pad tag starts "zone": a tag that does not is no pad, and the contact handlers need not
+// compare it with all twelve (the player touches something on every physics step).
+constexpr std::string_view kPadTagStart = "zone";
+constexpr bool everyPadTagStartsWith(std::string_view start) {
+  for (const ZoneRow& z : kZones)
+    if (std::string_view(z.padTag).substr(0, start.size()) != start) return false;
+  return true;
+}
+static_assert(everyPadTagStartsWith(kPadTagStart));
 
 // The name both analytics progression events carry for a zone.
 std::string progressionName(int zoneNumber) { return "zone_" + std::to_string(zoneNumber); }
@@ -482,7 +493,8 @@ void PlayerController::contactStay(engine::Collider& other) {
   if (tag == "ai" || tag == "std_ai") Ins_CreatePos.setPosition(touched.position() + Vec3{0, 3, 0.5f});
   UpgradePanel.setActive(tag == "upgradeArea");
   TaskPanel.setActive(tag == "tastBox");
-  for (std::size_t i = 0; i < kZones.size(); ++i) {
+  const bool maybePad = tag.starts_with(kPadTagStart);
+  for (std::size_t i = 0; maybePad && i < kZones.size(); ++i) {
     const ZoneRow& z = kZones[i];
     if (tag != z.padTag) continue;
     if (CurrentdollerValue > 4) this->*z.paying = true;
@@ -506,8 +518,9 @@ void PlayerController::contactEnd(engine::Collider& other) {
   }
   if (tag == "std_ai") OptionPanel.setActive(false);
   if (tag == "urinMan") OptionPanel2.setActive(false);
-  for (const ZoneRow& z : kZones)
-    if (tag == z.padTag) this->*z.paying = false;
+  if (tag.starts_with(kPadTagStart))
+    for (const ZoneRow& z : kZones)
+      if (tag == z.padTag) this->*z.paying = false;
   if (tag == "sellsArea") isSell = false;
   if (tag == "upgradeArea") UpgradePanel.setActive(false);
   if (tag == "tastBox") TaskPanel.setActive(false);
