@@ -8,8 +8,11 @@
 // far labels fade, the awning and the bystander between the camera and the player turn
 // see-through and nothing opaque covers the player. On the campus at phone, landscape and tablet
 // sizes: the same label and player checks, the player under the selling counter's awning, and a
-// slap on a victim that shows its emoji. Screenshots go to DIR (looks-*.png); the frame cost is
-// printed. Ends with "N passed, M failed".
+// slap on a victim that shows its emoji. On five phone and tablet shapes, at the selling counter,
+// a pad, the shop, three victims and in the overview: every label keeps a sign's size, none
+// covers the player or the prank panel's hint, and the shop short of money dims only its buy
+// buttons. Screenshots go to DIR (looks-*.png); the frame cost is printed. Ends with
+// "N passed, M failed".
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
@@ -250,6 +253,82 @@ try {
       console.log(`screenshot: ${shot}`);
     }
     check(`campus ${size.name}: no page errors`, errors.length === 0, errors.slice(0, 3).join(' | '));
+    await context.close();
+  }
+
+  // ---- 3. Signs stay signs on every screen shape: at the selling counter, at a pad, in the shop,
+  // at a victim with the prank panel open and in the overview, no world label is drawn taller
+  // than 6 % or wider than half of the screen's shorter side (allowing a pixel), none covers the
+  // player, and the prank panel's hint covers no label.
+  // The victims wander, so the prank hint is tried at three of them.
+  const SPOTS = [['counter', [1, -3.3]], ['pad', [3.4, 6.2]], ['shop', [-21, 16.8]], ['victim0', null], ['victim1', null],
+                 ['victim2', null], ['overview', null]];
+  for (const size of [{ width: 915, height: 412 }, { width: 844, height: 390 }, { width: 360, height: 640 },
+                      { width: 390, height: 844 }, { width: 768, height: 1024, scale: 2 }]) {
+    const shape = `${size.width}x${size.height}`;
+    const context = await phoneContext(browser, size);
+    const page = await context.newPage();
+    const errors = [];
+    watchConsole(page, errors);
+    await page.goto(opts.url, { waitUntil: 'load' });
+    const campus = await waitForCampus(page, 30000);
+    check(`signs ${shape}: the campus runs`, !!campus);
+    if (!campus) {
+      await context.close();
+      continue;
+    }
+    const shorter = Math.min(size.width, size.height);
+    const problems = [];
+    for (const [spot, at] of SPOTS) {
+      if (at) await page.evaluate(([x, z]) => window.Module._caper_test_place_player(x, z), at);
+      if (spot.startsWith('victim')) {
+        const v = (await state(page)).view.victims[Number(spot.slice(6))];
+        if (v) await page.evaluate(([x, z]) => window.Module._caper_test_place_player(x, z - 0.8), [v[0], v[2]]);
+        const open = await waitFor(() => page.evaluate(() => {
+          const h = document.getElementById('hint-prank');
+          return h && !h.hidden;
+        }), 3000);
+        if (!open) problems.push(`${spot}: the prank hint did not show`);
+      }
+      if (spot === 'overview') {
+        const button = await page.evaluate(() => {
+          const b = [...document.querySelectorAll('#hud .el.sp-btn_overview')].find((e) => e.style.display !== 'none');
+          const r = b && b.getBoundingClientRect();
+          return r && r.width > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
+        });
+        if (button) await page.touchscreen.tap(button.x, button.y);
+        else problems.push('overview: no overview button');
+      }
+      await sleep(spot === 'overview' ? 1500 : 700);
+      const labels = (await labelsOnPage(page)).filter((l) => l.shown);
+      const player = spot === 'overview' ? null : await page.evaluate(() => window.CaperLabels.playerRect());
+      const hint = await page.evaluate(() => {
+        const h = document.getElementById('hint-prank');
+        const r = h && !h.hidden ? h.getBoundingClientRect() : null;
+        return r && r.width > 0 ? { x0: r.left, y0: r.top, x1: r.right, y1: r.bottom } : null;
+      });
+      for (const l of labels) {
+        const w = l.x1 - l.x0, h = l.y1 - l.y0;
+        if (h > 0.06 * shorter + 1 || w > 0.5 * shorter + 1) problems.push(`${spot}: "${l.text}" is ${w.toFixed(0)}x${h.toFixed(0)}`);
+        if (player && overlaps(l, { x0: player.x, y0: player.y, x1: player.x + player.w, y1: player.y + player.h }))
+          problems.push(`${spot}: "${l.text}" lies over the player`);
+        if (hint && overlaps(l, hint)) problems.push(`${spot}: "${l.text}" lies under the prank hint`);
+      }
+      if (spot === 'counter' && !labels.some((l) => l.text === 'SELL INSTRUMENTS' && l.opacity > 0.9))
+        problems.push('counter: "SELL INSTRUMENTS" is not shown whole');
+      // With no money the shop's buy buttons look dimmed, the panel they lie on does not.
+      if (spot === 'shop' && shape === '390x844') {
+        const dim = await page.evaluate(() => [...document.querySelectorAll('#hud > .el.poor')]
+          .filter((e) => e.style.display !== 'none').map((e) => e.className));
+        check('the shop short of money dims its buy buttons, not its panel',
+              dim.filter((c) => /sp-btn_buy/.test(c)).length === 2 && !dim.some((c) => /sp-panel/.test(c)), dim.join(', '));
+      }
+      const shot = path.join(opts.out, `looks-signs-${shape}-${spot}.png`);
+      await page.screenshot({ path: shot });
+    }
+    check(`signs ${shape}: labels keep a sign's size, off the player and the prank hint`, problems.length === 0,
+          problems.join('; '));
+    check(`signs ${shape}: no page errors`, errors.length === 0, errors.slice(0, 3).join(' | '));
     await context.close();
   }
 } catch (e) {

@@ -74,6 +74,22 @@ TEST(WebFeedbackTest, CuesFollowTheGameAndPriceTapsAreJudgedByTheBalance) {
   // The lock on the wedgie prank shows its price; the slap beside it has none.
   EXPECT_EQ(web::priceOf(*t.world.findByName("LockedIcon").get()), 300);
   EXPECT_EQ(web::priceOf(*t.world.findByName("Slap_BTN").get()), std::nullopt);
+  // The panels those prices lie on ask none: short of money, they are not dimmed, and a tap on
+  // the shop's title is no refused purchase.
+  pc.CurrentdollerValue = 10;
+  frame();
+  for (const char* panel : {"UpgradePanel", "OptionPanel"}) {
+    EXPECT_EQ(web::priceOf(*t.world.findByName(panel).get()), std::nullopt) << panel;
+    EXPECT_TRUE(watch.affordable(*t.world.findByName(panel).get())) << panel;
+  }
+  engine::ObjectRef shop = t.world.findByName("UpgradePanel");
+  shop.get()->setActive(true);
+  frame();
+  watch.tapAt(t.world, t.world.findByName("UpgradeTitle").getComponent<engine::UiRect>()->screenRect().center());
+  shaken.clear();
+  EXPECT_EQ(frame(), std::vector<Cue>{});
+  EXPECT_EQ(shaken, std::vector<engine::ObjectRef>{});
+  shop.get()->setActive(false);
 
   // Hints: walking ends the first, which waits while the camera shows the overview; the prank
   // panel's hint shows until a prank is played.

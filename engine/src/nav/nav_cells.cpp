@@ -2,8 +2,10 @@
 // turned obstacle's edge leaves one small rectangle per stair step; as separate nodes they make
 // most of the search's work, hung on the large rectangle beside them they cost little.
 #include <algorithm>
+#include <limits>
 
 #include "engine/nav/nav_grid.h"
+#include "nav/hop_crossings.h"
 
 namespace engine::nav {
 
@@ -24,7 +26,7 @@ void NavGrid::buildCells() const {
   g.downLink.assign(n, -1);
   g.cells.clear();
   g.members.clear();
-  g.cellHops.clear();
+  g.cellHops = {};
   auto small = [&](std::size_t r) {
     const Rect& b = g.rects[r];
     return std::min(b.i1 - b.i0, b.j1 - b.j0) + 1 <= kSmallWidth;
@@ -83,45 +85,61 @@ void NavGrid::buildCells() const {
     g.members[static_cast<std::size_t>(c.firstMember + c.memberCount++)] = static_cast<int>(r);
   }
   // The ways out of each cell: every link of its rectangles to another cell.
+  CellHops& hops = g.cellHops;
+  g.maxHops = 0;
   for (Cell& cell : g.cells) {
-    cell.firstHop = static_cast<int>(g.cellHops.size());
+    cell.firstHop = static_cast<int>(hops.link.size());
     for (int k = 0; k < cell.memberCount; ++k) {
       const Rect& a = g.rects[static_cast<std::size_t>(g.members[static_cast<std::size_t>(cell.firstMember + k)])];
       for (int l = a.firstLink; l < a.firstLink + a.linkCount; ++l) {
         const Link& link = g.links[static_cast<std::size_t>(l)];
         const int to = g.cellOf[static_cast<std::size_t>(link.to)];
         if (to == g.cellOf[static_cast<std::size_t>(link.from)]) continue;
-        g.cellHops.push_back({g.edges[static_cast<std::size_t>(l)], to, link.to, l});
+        const EdgeLine& e = g.edges[static_cast<std::size_t>(l)];
+        hops.alongZ.push_back(e.alongZ ? 1 : 0);
+        hops.at.push_back(e.at);
+        hops.lo.push_back(e.lo);
+        hops.hi.push_back(e.hi);
+        hops.toCell.push_back(to);
+        hops.toRect.push_back(link.to);
+        hops.link.push_back(l);
       }
     }
-    cell.hopCount = static_cast<int>(g.cellHops.size()) - cell.firstHop;
+    cell.hopCount = static_cast<int>(hops.link.size()) - cell.firstHop;
+    g.maxHops = std::max(g.maxHops, cell.hopCount);
   }
-  g.nodes.assign(g.cells.size(), Node{});
-  g.stamp = 0;
+  // Room past the last cell's ways for the crossings worked out four at a time.
+  for (int k = 0; k < detail::kHopPadding; ++k) {
+    hops.alongZ.push_back(0);
+    hops.at.push_back(0.0f);
+    hops.lo.push_back(0.0f);
+    hops.hi.push_back(0.0f);
+    hops.toCell.push_back(0);
+  }
+  const std::size_t cells = g.cells.size(), maxHops = static_cast<std::size_t>(g.maxHops + detail::kHopPadding);
+  SearchNodes& nodes = g.nodes;
+  nodes.key.assign(cells, std::numeric_limits<float>::infinity());
+  nodes.g.assign(cells, 0.0f);
+  nodes.entry.assign(cells, Vec2{});
+  nodes.entryRect.assign(cells, -1);
+  nodes.link.assign(cells, -1);
+  nodes.heapIndex.assign(cells, -1);
+  HopScratch& scratch = g.hopScratch;
+  scratch.x.assign(maxHops, 0.0f);
+  scratch.z.assign(maxHops, 0.0f);
+  scratch.g.assign(maxHops, 0.0f);
+  scratch.f.assign(maxHops, 0.0f);
+  scratch.better.assign(static_cast<std::size_t>(detail::betterWords(g.maxHops)), 0);
 }
 
 void NavGrid::appendChainLinks(int from, int to, std::vector<int>& out) const {
-  Graph& g = graph_;
-  auto at = [](const std::vector<int>& v, int r) { return v[static_cast<std::size_t>(r)]; };
-  // Up from both ends to where their branches meet; the way down is laid out backwards.
-  std::vector<int>& down = g.downScratch;
-  down.clear();
-  int a = from, b = to;
-  while (at(g.level, a) > at(g.level, b)) {
-    out.push_back(at(g.upLink, a));
-    a = at(g.parent, a);
-  }
-  while (at(g.level, b) > at(g.level, a)) {
-    down.push_back(at(g.downLink, b));
-    b = at(g.parent, b);
-  }
-  while (a != b) {
-    out.push_back(at(g.upLink, a));
-    a = at(g.parent, a);
-    down.push_back(at(g.downLink, b));
-    b = at(g.parent, b);
-  }
-  out.insert(out.end(), down.rbegin(), down.rend());
+  const Graph& g = graph_;
+  // A cell is one rectangle deep (buildCells grows it from its root only): a member is the
+  // root or a child of it, so the way runs up from `from` to the root and down to `to`, each
+  // step left out where that end is the root.
+  if (from == to) return;
+  if (g.parent[static_cast<std::size_t>(from)] >= 0) out.push_back(g.upLink[static_cast<std::size_t>(from)]);
+  if (g.parent[static_cast<std::size_t>(to)] >= 0) out.push_back(g.downLink[static_cast<std::size_t>(to)]);
 }
 
 }  // namespace engine::nav

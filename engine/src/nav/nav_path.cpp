@@ -6,10 +6,13 @@
 // Every point of the shrunk ground lies at least half a cell from any blocked cell, so no leg
 // touches one, and the corners of a pulled path land on cell centres.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/nav/nav_grid.h"
+#include "nav/hop_crossings.h"
 #include "nav/nav_check.h"
 #include "nav/rect_cover.h"
 #include "nav/segment_walk.h"
@@ -27,28 +30,6 @@ float cross2d(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y 
 bool samePoint(Vec2 a, Vec2 b) { return (a - b).sqrMagnitude() < 1e-12f; }
 
 Vec2 join(bool alongZ, float across, float along) { return alongZ ? Vec2{across, along} : Vec2{along, across}; }
-
-// The point of an edge that makes root -> point -> goal shortest: where the line from the root
-// to the goal (mirrored across the edge when both lie on one side) meets it, clamped to the edge.
-// Written as selects rather than branches where the compiler can: which way an edge runs and
-// which side the goal lies on change from one edge to the next, so branches on them are
-// mispredicted.
-template <class Edge>
-[[gnu::always_inline]] inline Vec2 bestCrossing(const Edge& e, Vec2 root, Vec2 goal) {
-  const bool z = e.alongZ;
-  const float rAcross = z ? root.x : root.y, rAlong = z ? root.y : root.x;
-  const float gAlong = z ? goal.y : goal.x;
-  float gAcross = z ? goal.x : goal.y;
-  const float mirrored = 2.0f * e.at - gAcross;
-  gAcross = (gAcross - e.at) * (rAcross - e.at) > 0.0f ? mirrored : gAcross;
-  const float d = gAcross - rAcross;
-  // A guarded divisor, so the division is always done and its result picked afterwards.
-  const bool crosses = std::fabs(d) > 1e-9f;
-  const float t = (e.at - rAcross) / (crosses ? d : 1.0f);
-  float along = rAlong + (crosses ? t * (gAlong - rAlong) : 0.0f);
-  along = std::min(std::max(along, e.lo), e.hi);
-  return {z ? e.at : along, z ? along : e.at};
-}
 
 }  // namespace
 
@@ -138,7 +119,14 @@ void NavGrid::ensureGraph() const {
     ++component;
   }
   g.edges.clear();
-  for (const Link& l : g.links) g.edges.push_back(edgeLine(g.rects[l.from], l));
+  g.linkPortals.clear();
+  for (const Link& l : g.links) {
+    const EdgeLine e = edgeLine(g.rects[l.from], l);
+    g.edges.push_back(e);
+    const Vec2 lo = join(e.alongZ, e.at, e.lo), hi = join(e.alongZ, e.at, e.hi);
+    // Left is counter-clockwise from the direction of travel; a pinch point is both.
+    g.linkPortals.push_back(l.side == 0 || l.side == 3 ? Portal{hi, lo} : Portal{lo, hi});
+  }
   buildCells();
 }
 
@@ -225,10 +213,13 @@ bool NavGrid::shrunkClear(Vec2 a, Vec2 b) const {
 
 bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal) const {
   Graph& g = graph_;
-  if (++g.stamp == 0) {
-    for (Node& n : g.nodes) n.stamp = 0;
-    g.stamp = 1;
-  }
+  SearchNodes& nodes = g.nodes;
+  const float inf = std::numeric_limits<float>::infinity();
+  // Every cell starts unreached: resetting one array of a few hundred keys costs less than
+  // asking on every way in whether a cell's node is left over from an earlier search.
+  std::fill(nodes.key.begin(), nodes.key.end(), inf);
+  float* const key = nodes.key.data();
+  int* const heapIndex = nodes.heapIndex.data();
   // The open list: a binary heap of (f, cell), each cell at most once (a better way in moves it
   // up), in a buffer sized for every cell so no push checks its capacity. Keys live in the heap
   // itself so sifting reads one array.
@@ -236,19 +227,10 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   // compares both children without asking whether the second exists.
   if (g.heap.size() < g.cells.size() + 1) g.heap.resize(g.cells.size() + 1);
   OpenEntry* const heap = g.heap.data();
-  Node* const nodes = g.nodes.data();
   std::size_t heapSize = 0;
-  const float inf = std::numeric_limits<float>::infinity();
-  const std::uint32_t stamp = g.stamp;
-  // A cell's node, made fresh for this search on first touch.
-  auto nodeOf = [&](int cell) -> Node& {
-    Node& n = nodes[static_cast<std::size_t>(cell)];
-    if (n.stamp != stamp) n = {inf, inf, {}, -1, -1, -1, stamp};
-    return n;
-  };
   auto place = [&](std::size_t pos, OpenEntry e) {
     heap[pos] = e;
-    nodes[static_cast<std::size_t>(e.cell)].heapIndex = static_cast<int>(pos);
+    heapIndex[static_cast<std::size_t>(e.cell)] = static_cast<int>(pos);
   };
   auto siftUp = [&](std::size_t pos, OpenEntry e) {
     while (pos > 0) {
@@ -280,27 +262,35 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
   };
   auto cellOf = [&](int rect) { return g.cellOf[static_cast<std::size_t>(rect)]; };
 
+  const CellHops& hops = g.cellHops;
+  HopScratch& scratch = g.hopScratch;
+  float* const hopX = scratch.x.data();
+  float* const hopZ = scratch.z.data();
+  float* const hopG = scratch.g.data();
+  float* const hopF = scratch.f.data();
+  std::uint64_t* const better = scratch.better.data();
   const int startCell = cellOf(startRect), goalCell = cellOf(goalRect);
   {
-    Node& n = nodeOf(startCell);
-    n.g = 0.0f;
-    n.f = distance2d(start, goal);
-    n.entry = start;
-    n.entryRect = startRect;
-    heap[heapSize++] = {n.f, startCell};
-    n.heapIndex = 0;
+    const std::size_t n = static_cast<std::size_t>(startCell);
+    nodes.g[n] = 0.0f;
+    key[n] = distance2d(start, goal);
+    nodes.entry[n] = start;
+    nodes.entryRect[n] = startRect;
+    nodes.link[n] = -1;
+    heap[heapSize++] = {key[n], startCell};
+    heapIndex[n] = 0;
   }
   while (heapSize > 0) {
     const int cell = popMin();
-    Node& cur = nodes[static_cast<std::size_t>(cell)];
-    cur.heapIndex = kClosed;
+    const std::size_t cur = static_cast<std::size_t>(cell);
+    key[cur] = -inf;
     if (cell == goalCell) {
       // The links between cells, walking back from the goal; then the corridor forwards, through
       // each chain from the rectangle it was entered at to the one it is left from.
       g.cellLinks.clear();
-      for (const Node* n = &cur; n->link >= 0;
-           n = &g.nodes[static_cast<std::size_t>(cellOf(g.links[static_cast<std::size_t>(n->link)].from))])
-        g.cellLinks.push_back(n->link);
+      for (int l = nodes.link[cur]; l >= 0;
+           l = nodes.link[static_cast<std::size_t>(cellOf(g.links[static_cast<std::size_t>(l)].from))])
+        g.cellLinks.push_back(l);
       g.chain.clear();
       int at = startRect;
       for (auto it = g.cellLinks.rbegin(); it != g.cellLinks.rend(); ++it) {
@@ -312,50 +302,52 @@ bool NavGrid::searchCorridor(int startRect, int goalRect, Vec2 start, Vec2 goal)
       appendChainLinks(at, goalRect, g.chain);
       return true;
     }
-    const Vec2 entry = cur.entry;
-    const float curG = cur.g;
-    const Cell& c = g.cells[static_cast<std::size_t>(cell)];
-    const CellHop* const hopsEnd = g.cellHops.data() + c.firstHop + c.hopCount;
-    for (const CellHop* hp = g.cellHops.data() + c.firstHop; hp != hopsEnd; ++hp) {
-      const CellHop& hop = *hp;
-      // A node left from an earlier search counts as untouched (f = +inf); one test tells a
-      // closed node, where a stale check and a closed check would be two hard-to-guess branches.
-      Node& nb = nodes[static_cast<std::size_t>(hop.toCell)];
-      const bool fresh = nb.stamp == stamp;
-      if (fresh & (nb.heapIndex == kClosed)) continue;
-      const float nbF = fresh ? nb.f : inf;
-      // Cross the shared edge where the way from this cell's entry on to the goal is shortest;
-      // the cell is (nearly) convex, so the straight leg to there stays on it.
-      const Vec2 p = bestCrossing(hop.edge, entry, goal);
-      const float ng = curG + distance2d(entry, p);
-      const float nf = ng + distance2d(p, goal);
-      if (nf >= nbF) continue;
-      nb.stamp = stamp;
-      nb.heapIndex = fresh ? nb.heapIndex : -1;
-      if (nb.heapIndex < 0) nb.heapIndex = static_cast<int>(heapSize++);
-      nb.g = ng;
-      nb.f = nf;
-      nb.entry = p;
-      nb.entryRect = hop.toRect;
-      nb.link = hop.link;
-      siftUp(static_cast<std::size_t>(nb.heapIndex), {nf, hop.toCell});
-    }
+    const Vec2 entry = nodes.entry[cur];
+    const float curG = nodes.g[cur];
+    const Cell& c = g.cells[cur];
+    const std::size_t first = static_cast<std::size_t>(c.firstHop);
+    const int count = c.hopCount;
+    // First the crossings of all ways out, closed neighbours included (cheaper than asking):
+    // each shared edge is crossed where the way from this cell's entry on to the goal is
+    // shortest; the cell is (nearly) convex, so the straight leg to there stays on it.
+    detail::crossAll({hops.alongZ.data() + first, hops.at.data() + first, hops.lo.data() + first,
+                      hops.hi.data() + first, hops.toCell.data() + first},
+                     key, count, entry, goal, curG, {hopX, hopZ, hopG, hopF, better});
+    // Then, in order, each way in that beats the neighbour's best so far (never true for a
+    // closed neighbour, whose key is -inf). A cell's keys only fall while it is expanded, so
+    // the ways that did not beat the keys as they stood before are left out at once; the rest
+    // are checked again one by one, as an earlier way may have lowered the same neighbour's key.
+    const int* const toCell = hops.toCell.data() + first;
+    for (int word = 0; word < detail::betterWords(count); ++word)
+      for (std::uint64_t bits = better[word]; bits != 0; bits &= bits - 1) {
+        const int k = 64 * word + std::countr_zero(bits);
+        const std::size_t nb = static_cast<std::size_t>(toCell[k]);
+        const float nf = hopF[k];
+        if (!(nf < key[nb])) continue;
+        // A cell reached for the first time takes the next slot of the open list (both slots
+        // are read first, so the pick is a select rather than a branch).
+        const bool reached = key[nb] == inf;
+        const std::size_t openSlot = static_cast<std::size_t>(heapIndex[nb]);
+        const std::size_t slot = reached ? heapSize : openSlot;
+        heapSize += reached ? 1u : 0u;
+        key[nb] = nf;
+        nodes.g[nb] = hopG[k];
+        nodes.entry[nb] = {hopX[k], hopZ[k]};
+        nodes.entryRect[nb] = hops.toRect[first + static_cast<std::size_t>(k)];
+        nodes.link[nb] = hops.link[first + static_cast<std::size_t>(k)];
+        siftUp(slot, {nf, toCell[k]});
+      }
   }
   return false;
 }
 
 void NavGrid::buildPortals(Vec2 start, Vec2 goal) const {
   Graph& g = graph_;
-  g.portals.clear();
-  g.portals.push_back({start, start});
-  for (int l : g.chain) {
-    const Link& link = g.links[l];
-    const EdgeLine& e = g.edges[l];
-    Vec2 lo = join(e.alongZ, e.at, e.lo), hi = join(e.alongZ, e.at, e.hi);
-    // Left is counter-clockwise from the direction of travel; a pinch point is both.
-    g.portals.push_back(link.side == 0 || link.side == 3 ? Portal{hi, lo} : Portal{lo, hi});
-  }
-  g.portals.push_back({goal, goal});
+  g.portals.resize(g.chain.size() + 2);
+  Portal* out = g.portals.data();
+  *out++ = {start, start};
+  for (int l : g.chain) *out++ = g.linkPortals[static_cast<std::size_t>(l)];
+  *out = {goal, goal};
 }
 
 void NavGrid::pullString(Vec2 start, Vec2 goal) const {

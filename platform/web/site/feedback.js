@@ -96,7 +96,7 @@
       lastPlayed[name] = now;
       if (sounds[name]) CaperAudio.schedule(sounds[name]);
     },
-    // A price the balance cannot pay looks dimmed, its price in red.
+    // An element asking a price the balance cannot pay looks dimmed (style.css: .poor).
     poor(id, on) {
       const e = CaperHud.node(id);
       if (e) e.classList.toggle('poor', !!on);

@@ -1,6 +1,7 @@
 // World labels on the page (prices over pads, room names, signs): the game places each at its
-// object's point on screen with a scale and an opacity; here each is kept whole inside the screen
-// and hidden while it would lie over a heads-up bar, panel or button, or over another label.
+// object's point on screen with a scale and an opacity; here each is kept to a sign's size on the
+// screen, whole inside it and off the player, and hidden while it would lie over a heads-up bar,
+// panel or button, or over another label.
 // Loaded after caper.js and page_layout.js; the module calls into CaperLabels.
 'use strict';
 
@@ -10,8 +11,13 @@
   const labels = new Map();
   // Kept this far inside the screen's edges (overlay pixels).
   const EDGE = 6;
-  // How opaque a label lying over the player is drawn.
+  // How opaque a label lying over the player is drawn, where it cannot step aside.
   const PLAYER_GHOST = 0.25;
+  // The largest a label is drawn, as shares of the screen's shorter side: its height and its
+  // width. Up close a sign would otherwise fill the middle of a landscape screen like a wall.
+  const MAX_HEIGHT = 0.06, MAX_WIDTH = 0.5;
+  // The gap kept between a label stepped aside and the player (overlay pixels).
+  const PLAYER_GAP = 4;
   // Where the player is on screen (overlay pixels), or null.
   let playerBox = null;
 
@@ -20,11 +26,19 @@
   // text), from the page's layout code (site/page_layout.js), as boxes in overlay pixels. Kept
   // until the overlay changes.
   let hudBoxes = null;
-  // The settings button's corner counts as one of them: it is kept for the button.
+  // The settings button's corner counts as one of them: it is kept for the button. So does the
+  // prank panel's hint while it shows ("Tap a prank!" over the panel): the player reads it first.
+  const prankHint = () => document.getElementById('hint-prank');
   function readHudBoxes() {
     const origin = hud.getBoundingClientRect();
     const scale = overlayScale(origin);
-    return [...CaperLayout.hudRects(), CaperLayout.reservedCorner()].map((r) => ({
+    const boxes = [...CaperLayout.hudRects(), CaperLayout.reservedCorner()];
+    const hint = prankHint();
+    if (hint && !hint.hidden) {
+      const r = hint.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) boxes.push({ x: r.x, y: r.y, w: r.width, h: r.height });
+    }
+    return boxes.map((r) => ({
       x0: (r.x - origin.left) / scale, y0: (r.y - origin.top) / scale,
       x1: (r.x + r.w - origin.left) / scale, y1: (r.y + r.h - origin.top) / scale,
     }));
@@ -37,14 +51,19 @@
     if (!hudBoxes) hudBoxes = readHudBoxes();
     return hudBoxes;
   }
-  // Any change to the overlay outside the label layer (a panel opening, a rotation) reads the
-  // boxes afresh and places every label again, so none stays over a panel that just appeared.
-  new MutationObserver((records) => {
-    if (!records.some((r) => !layer.contains(r.target))) return;
+  // Any change to the overlay outside the label layer (a panel opening, a rotation) or to the
+  // prank hint reads the boxes afresh and places every label again, so none stays over a panel
+  // or a hint that just appeared.
+  function overlayChanged() {
     hudBoxes = null;
     for (const l of labels.values()) arrangeSoon(l);
+  }
+  new MutationObserver((records) => {
+    if (records.some((r) => !layer.contains(r.target))) overlayChanged();
   }).observe(hud, { subtree: true, childList: true, characterData: true, attributes: true,
                     attributeFilter: ['style', 'class'] });
+  if (prankHint())
+    new MutationObserver(overlayChanged).observe(prankHint(), { attributes: true, attributeFilter: ['hidden', 'style'] });
   window.addEventListener('resize', () => { hudBoxes = null; });
 
   // ------------------------------------------------ labels
@@ -86,26 +105,47 @@
     for (const l of list) arrange(l, W, H);
   }
 
+  // How large the label is drawn: the game's scale, held to a sign's size on this screen.
+  function drawnScale(l, s, W, H) {
+    const shorter = Math.min(W, H);
+    if (!(shorter > 0) || !(l.w > 0) || !(l.h > 0)) return s;
+    return Math.min(s, (MAX_HEIGHT * shorter) / l.h, (MAX_WIDTH * shorter) / l.w);
+  }
+  const meets = (a, b) => a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
+
   // Where the label goes: centred on the game's point, slid inside the screen when its edge
-  // would be cut, hidden while any part of it would lie over a heads-up box.
+  // would be cut, stepped above (or else below) the player when it would cover them, hidden
+  // while any part of it would lie over a heads-up box.
   function arrange(l, W, H) {
-    const { x, y, s, o } = l.want;
+    const { x, y, o } = l.want;
+    const s = drawnScale(l, l.want.s, W, H);
     const w = l.w * s, h = l.h * s;
     const inside = (c, half, size) => (size - 2 * EDGE > 2 * half ? Math.min(Math.max(c, half + EDGE), size - half - EDGE) : size / 2);
     const cx = inside(x, w / 2, W), cy = inside(y, h / 2, H);
-    const x0 = cx - w / 2, x1 = cx + w / 2, y0 = cy - h / 2, y1 = cy + h / 2;
-    const covered = currentHudBoxes().some((b) => x0 < b.x1 && x1 > b.x0 && y0 < b.y1 && y1 > b.y0);
-    const visible = l.shown && !covered && o > 0.02;
+    const at = (top) => ({ x0: cx - w / 2, x1: cx + w / 2, y0: top, y1: top + h });
+    const fits = (b) => b.y0 >= EDGE - 0.01 && b.y1 <= H - EDGE + 0.01;
+    const free = (b) => !currentHudBoxes().some((c) => meets(b, c));
+    let box = at(cy - h / 2);
+    let ghost = false;
+    const p = playerBox;
+    if (p && meets(box, p)) {
+      // The nearer side first: a sign over the player's head goes up, one at their feet down.
+      const sides = [at(p.y0 - PLAYER_GAP - h), at(p.y1 + PLAYER_GAP)];
+      if (cy > (p.y0 + p.y1) / 2) sides.reverse();
+      const aside = sides.find((b) => fits(b) && free(b));
+      if (aside) box = aside;
+      else ghost = true;
+    }
+    const visible = l.shown && free(box) && o > 0.02;
     l.div.style.display = visible ? '' : 'none';
     l.box = null;
     if (!visible) return;
-    // Over the player it is only a ghost, so the player stays in view.
-    const p = playerBox;
-    const opacity = p && x0 < p.x1 && x1 > p.x0 && y0 < p.y1 && y1 > p.y0 ? Math.min(o, PLAYER_GHOST) : o;
+    // Where it cannot step aside it is only a ghost over the player, so the player stays in view.
+    const opacity = ghost ? Math.min(o, PLAYER_GHOST) : o;
     l.div.style.opacity = opacity >= 0.99 ? '' : opacity.toFixed(2);
     l.div.style.transform =
-      'translate(' + x0.toFixed(1) + 'px,' + y0.toFixed(1) + 'px) scale(' + s.toFixed(3) + ')';
-    l.box = { x0, y0, x1, y1, rank: opacity * 10 + s };
+      'translate(' + box.x0.toFixed(1) + 'px,' + box.y0.toFixed(1) + 'px) scale(' + s.toFixed(3) + ')';
+    l.box = { ...box, rank: opacity * 10 + s };
     declutterSoon();
   }
 

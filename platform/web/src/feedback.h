@@ -49,7 +49,17 @@ inline std::optional<long long> priceShown(const engine::GameObject& o, int dept
   return std::nullopt;
 }
 
+// A backdrop that holds buttons (the shop's panel, the prank panel) asks no price of its own:
+// the prices on it belong to its buttons, so it is neither dimmed nor shaken for them.
+inline bool holdsButtons(const engine::GameObject& o, int depth = 0) {
+  for (engine::ObjectRef c : o.children())
+    if (const engine::GameObject* child = c.get())
+      if (child->getComponent<engine::Button>() || (depth < 3 && holdsButtons(*child, depth + 1))) return true;
+  return false;
+}
+
 inline std::optional<long long> priceOf(const engine::GameObject& o) {
+  if (holdsButtons(o)) return std::nullopt;
   if (auto p = priceShown(o)) return p;
   const engine::GameObject* row = o.parentObject();
   if (!row || row->getComponent<engine::Canvas>() || !row->getComponent<engine::UiRect>()) return std::nullopt;

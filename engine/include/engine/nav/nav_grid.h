@@ -141,28 +141,36 @@ class NavGrid {
     int firstMember, memberCount;  // in Graph::members
     int firstHop, hopCount;        // in Graph::cellHops
   };
-  // What the search reads of a way out of a cell, in one place: the shared edge, the cell and
-  // the rectangle beyond, and the link it is.
-  struct CellHop {
-    EdgeLine edge;
-    int toCell, toRect, link;
+  // The ways out of every cell, one array per field (a cell's ways side by side, a few unused
+  // ones past the last), so the search works out the crossings of all of a cell's ways in one
+  // pass, four at a time where the processor allows: the shared edge, the cell and the
+  // rectangle beyond, and the link it is.
+  struct CellHops {
+    std::vector<int> alongZ;  // 1 when the edge runs along z
+    std::vector<float> at, lo, hi;
+    std::vector<int> toCell, toRect, link;
   };
-  // A cell's place in one search (A*, each cell closed once): the cost g of the best way in
-  // found so far, entering at `entry` into rectangle `entryRect` through `link` (-1 for the
-  // start), and f = g plus the straight distance on to the goal.
-  struct Node {
-    float g, f;
-    Vec2 entry;
-    int entryRect;
-    int link;
-    int heapIndex;        // slot in the open list; kClosed once expanded
-    std::uint32_t stamp;  // the search the rest belongs to
+  // The cells' places in one search (A*, each cell closed once), one array per field: `key` is
+  // f = g plus the straight distance on to the goal while the cell is open, -inf once it is
+  // closed and +inf before the search reaches it, so one comparison tells whether a way in is
+  // better; the cost g of the best way in found so far, entering at `entry` into rectangle
+  // `entryRect` through `link` (-1 for the start); the cell's slot in the open list.
+  struct SearchNodes {
+    std::vector<float> key, g;
+    std::vector<Vec2> entry;
+    std::vector<int> entryRect, link, heapIndex;
   };
-  static constexpr int kClosed = -2;
+  // Per way out of the cell being expanded: where it is crossed, g and f there, and (a bit per
+  // way) whether f beats the neighbour's best so far.
+  struct HopScratch {
+    std::vector<float> x, z, g, f;
+    std::vector<std::uint64_t> better;
+  };
   struct OpenEntry {
     float f;
     int cell;
   };
+  // A shared edge as the string pulling meets it: its ends on the left and right of the way on.
   struct Portal {
     Vec2 left, right;
   };
@@ -177,16 +185,17 @@ class NavGrid {
     std::vector<Rect> rects;
     std::vector<Link> links;
     std::vector<EdgeLine> edges;  // per link
+    std::vector<Portal> linkPortals;  // per link, as the string pulling reads it
     std::vector<Cell> cells;
     std::vector<int> members;    // rectangles of the cells
-    std::vector<CellHop> cellHops;
+    CellHops cellHops;
+    int maxHops = 0;  // most ways out of one cell
     // Per rectangle: its cell, the cell's root (-1 for the root itself), how deep (0 or 1), and
     // the links up to the root and down from it.
     std::vector<int> cellOf, parent, level, upLink, downLink;
-    std::vector<int> downScratch;
     // Scratch for searches.
-    std::vector<Node> nodes;  // per cell
-    std::uint32_t stamp = 0;
+    SearchNodes nodes;
+    HopScratch hopScratch;
     std::vector<OpenEntry> heap;
     std::vector<int> cellLinks;  // links between the cells of the found way, goal first
     std::vector<int> chain;      // links along the found corridor
