@@ -135,7 +135,14 @@ void aiController::SetOwnCollider(bool on) {
 void aiController::SetWandering(bool on) {
   // The agent first, then the wanderer, in both directions.
   if (engine::NavAgent* agent = _againt.get()) agent->setEnabled(on);
-  if (Ai* wanderer = getComponent<Ai>()) wanderer->setEnabled(on);
+  if (Ai* w = wanderer()) w->setEnabled(on);
+}
+
+Ai* aiController::wanderer() {
+  // Kept by handle on this very object (a copy made from a template looks again).
+  if (wanderer_.object() != objectRef() || !wanderer_.alive())
+    wanderer_ = engine::CompRef<Ai>::of(getComponent<Ai>());
+  return wanderer_.get();
 }
 
 void aiController::ShowEmoji(std::size_t index, bool visible) {

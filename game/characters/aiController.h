@@ -17,6 +17,7 @@ class NavAgent;
 
 namespace game {
 
+class Ai;
 class PlayerController;
 
 class aiController : public engine::Component {
@@ -56,6 +57,11 @@ class aiController : public engine::Component {
   void SetOwnCollider(bool on);
   void SetWandering(bool on);
   void ShowEmoji(std::size_t index, bool visible);
+  // The wanderer on this object, found once: SetWandering runs on every physics step the
+  // player stands near, and an object's components keep their places once attached.
+  Ai* wanderer();
+
+  engine::CompRef<Ai> wanderer_;
 };
 
 }  // namespace game

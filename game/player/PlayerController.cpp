@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "characters/aiController.h"
 #include "common/MoneyText.h"
@@ -76,6 +78,16 @@ constexpr std::array<ZoneRow, 12> kZones{{
      &PC::Zone13Border, &PC::Zone13UnlockAreaPos, &PC::Zone13AmountText, 8000, 100, uniform(1.2f), 0.2f, uniform(1),
      0.2f},
 }};
+
+// Every pad tag starts "zone": a tag that does not is no pad, and the contact handlers need not
+// compare it with all twelve (the player touches something on every physics step).
+constexpr std::string_view kPadTagStart = "zone";
+constexpr bool everyPadTagStartsWith(std::string_view start) {
+  for (const ZoneRow& z : kZones)
+    if (std::string_view(z.padTag).substr(0, start.size()) != start) return false;
+  return true;
+}
+static_assert(everyPadTagStartsWith(kPadTagStart));
 
 // The name both analytics progression events carry for a zone.
 std::string progressionName(int zoneNumber) { return "zone_" + std::to_string(zoneNumber); }
@@ -329,7 +341,8 @@ void PlayerController::update() {
   for (const ZoneRow& z : kZones) {
     ObjectRef area = this->*z.area;
     if (this->*z.locked == 1) {
-      (this->*z.border).destroy();
+      // Gone after the first frame: the check spares a call into the world on every frame.
+      if (ObjectRef border = this->*z.border; border.alive()) border.destroy();
       area.setActive(true);
       this->*z.paying = false;
       if (area) {
@@ -363,6 +376,23 @@ void PlayerController::update() {
   }
 }
 
+namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// Whether a turn reads exactly what the last one read, and finds the rotation it wrote.
+bool PlayerController::sameArrowTurn(const ArrowTurn& now, const ArrowTurn& last) {
+  return last.valid && now.arrow == last.arrow && sameBits(now.pad, last.pad) &&
+         sameBits(now.position, last.position) && sameBits(now.rotation, last.rotation) &&
+         sameBits(now.parentRotation, last.parentRotation) && sameBits(now.local, last.local) &&
+         sameBits(now.deltaTime, last.deltaTime);
+}
+
 // Turns the arrow about the vertical axis toward the next pad. Each frame covers the share of
 // the remaining turn that a fresh 0.2 s ease-out look-at would cover in its first frame, which
 // is what restarting such a look-at on every frame adds up to: a turn that lags the pad by
@@ -377,14 +407,26 @@ void PlayerController::TurnArrow() {
   }
   engine::GameObject* arrow = DirectionArrow.get();
   if (!arrow || !pad) return;
-  const Vec3 dir = pad.position() - arrow->position();
+  ArrowTurn turn;
+  turn.arrow = arrow->ref();
+  turn.pad = pad.position();
+  turn.position = arrow->position();
+  const Vec3 dir = turn.pad - turn.position;
   if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) return;
-  const Vec3 euler = arrow->eulerAngles();
+  turn.rotation = arrow->rotation();
+  if (const engine::GameObject* parent = arrow->parentObject()) turn.parentRotation = parent->rotation();
+  turn.local = arrow->localRotation();
+  turn.deltaTime = world().deltaTime();
+  turn.valid = true;
+  if (sameArrowTurn(turn, lastArrowTurn_)) return;
+  const Vec3 euler = turn.rotation.eulerAngles();
   const float heading = engine::portable::atan2(dir.x, dir.z) * engine::kRadToDeg;
   const engine::Quat goal = engine::Quat::euler(euler.x, heading, euler.z);
-  const float share = engine::applyEase(engine::Ease::OutQuad,
-                                        std::min(1.0f, world().deltaTime() / kArrowTurnSeconds));
-  arrow->setRotation(engine::slerp(arrow->rotation(), goal, share));
+  const float share = engine::applyEase(engine::Ease::OutQuad, std::min(1.0f, turn.deltaTime / kArrowTurnSeconds));
+  arrow->setRotation(engine::slerp(turn.rotation, goal, share));
+  // Next frame compares its local rotation with the one written now.
+  turn.local = arrow->localRotation();
+  lastArrowTurn_ = turn;
 }
 
 // ---- contacts and pickups ----
@@ -451,7 +493,8 @@ void PlayerController::contactStay(engine::Collider& other) {
   if (tag == "ai" || tag == "std_ai") Ins_CreatePos.setPosition(touched.position() + Vec3{0, 3, 0.5f});
   UpgradePanel.setActive(tag == "upgradeArea");
   TaskPanel.setActive(tag == "tastBox");
-  for (std::size_t i = 0; i < kZones.size(); ++i) {
+  const bool maybePad = tag.starts_with(kPadTagStart);
+  for (std::size_t i = 0; maybePad && i < kZones.size(); ++i) {
     const ZoneRow& z = kZones[i];
     if (tag != z.padTag) continue;
     if (CurrentdollerValue > 4) this->*z.paying = true;
@@ -475,8 +518,9 @@ void PlayerController::contactEnd(engine::Collider& other) {
   }
   if (tag == "std_ai") OptionPanel.setActive(false);
   if (tag == "urinMan") OptionPanel2.setActive(false);
-  for (const ZoneRow& z : kZones)
-    if (tag == z.padTag) this->*z.paying = false;
+  if (tag.starts_with(kPadTagStart))
+    for (const ZoneRow& z : kZones)
+      if (tag == z.padTag) this->*z.paying = false;
   if (tag == "sellsArea") isSell = false;
   if (tag == "upgradeArea") UpgradePanel.setActive(false);
   if (tag == "tastBox") TaskPanel.setActive(false);

@@ -133,6 +133,18 @@ class PlayerController : public engine::Component {
   void ReportMissingTemplate(const char* what);
 
   bool templateErrorReported_ = false;
+  // What the arrow's last turn read and wrote. A turn whose inputs are all the same, bit for
+  // bit, as last frame's (the player standing still once the arrow has settled) would write
+  // the rotation the arrow already holds, so it is left out.
+  struct ArrowTurn {
+    engine::ObjectRef arrow;
+    engine::Vec3 pad{}, position{};
+    engine::Quat rotation{}, parentRotation{}, local{};
+    float deltaTime = 0;
+    bool valid = false;
+  };
+  ArrowTurn lastArrowTurn_;
+  static bool sameArrowTurn(const ArrowTurn& now, const ArrowTurn& last);
   // What the per-frame labels show, so that an unchanged number is not formatted again.
   std::array<NumberLabel, 12> zoneAmountShown_;
   NumberLabel walletShown_, mobileShown_, watchShown_, dollerShown_, instrumentShown_;

@@ -1,5 +1,6 @@
 #include "presentation/CameraControllers.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,25 @@ void CameraControllers::afterUpdate() {
   if (!Player) return;
   engine::GameObject& camera = object();
   const engine::Vec3 target = Player.position();
-  camera.setPosition({target.x, Height, target.z - Distance});
-  const engine::Vec3 euler = camera.eulerAngles();
-  camera.setEulerAngles({tiltAngle, euler.y, euler.z});
+  const bool root = camera.parentObject() == nullptr;
+  if (!root || !unchangedSince(lastPlacement_, target)) {
+    const engine::Quat rotationRead = camera.localRotation();
+    camera.setPosition({target.x, Height, target.z - Distance});
+    const engine::Vec3 euler = camera.eulerAngles();
+    camera.setEulerAngles({tiltAngle, euler.y, euler.z});
+    lastPlacement_ = {target,        Height, Distance, tiltAngle, rotationRead, camera.localPosition(),
+                      camera.localRotation(), root};
+  }
   if (engine::Camera* main = engine::Camera::main(world())) main->fieldOfView = cameraFoV;
+}
+
+bool CameraControllers::unchangedSince(const Placement& last, engine::Vec3 target) const {
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const engine::GameObject& camera = object();
+  const engine::Quat rotation = camera.localRotation();
+  return last.valid && same(last.target, target) && same(last.height, Height) && same(last.distance, Distance) &&
+         same(last.tilt, tiltAngle) && same(last.rotationRead, rotation) && same(last.rotationWritten, rotation) &&
+         same(last.positionWritten, camera.localPosition());
 }
 
 void CameraControllers::ChangeToPurchaseView() {

@@ -29,6 +29,21 @@ class CameraControllers : public engine::Component {
 
   void ChangeToPurchaseView();
   void ChangeToPlayerView();
+
+ private:
+  // What the last placement read and wrote, for a camera without a parent. When it wrote the
+  // pose it read, and the camera still holds it, a placement with the same target and settings
+  // (the player standing still) would write it once more, so it is left out.
+  struct Placement {
+    engine::Vec3 target{};
+    float height = 0, distance = 0, tilt = 0;
+    engine::Quat rotationRead{};
+    engine::Vec3 positionWritten{};
+    engine::Quat rotationWritten{};
+    bool valid = false;
+  };
+  bool unchangedSince(const Placement& last, engine::Vec3 target) const;
+  Placement lastPlacement_;
 };
 
 }  // namespace game

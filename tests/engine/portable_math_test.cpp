@@ -73,6 +73,51 @@ TEST(PortableMath, ResultsKeepTheirPinnedBits) {
   EXPECT_EQ(h, 0xfceffdc5787ab879ull);
 }
 
+// atan2 skips most of its series unless the result lies near a rounding boundary of a float;
+// it must agree with the full series bit for bit on every input. A seeded sweep over raw
+// float bit patterns (every exponent, denormals, infinities and NaNs), headings of a full
+// turn in small steps, and unit-in-the-last-place walks around the ratios where the reduction
+// changes branch (tan(pi/8), 1, 1/tan(pi/8)), in all four quadrants.
+TEST(PortableMath, Atan2ShortcutMatchesTheFullSeries) {
+  auto same = [](float y, float x) {
+    const float fast = pm::atan2(y, x), exact = pm::atan2Exact(y, x);
+    return bitsOf(fast) == bitsOf(exact) || (std::isnan(fast) && std::isnan(exact));
+  };
+  auto everyQuadrant = [&](float y, float x) {
+    return same(y, x) && same(-y, x) && same(y, -x) && same(-y, -x) && same(x, y);
+  };
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto nextBits = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return static_cast<std::uint32_t>(state >> 16);
+  };
+  auto fromBits = [](std::uint32_t b) {
+    float f = 0;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    const float y = fromBits(nextBits()), x = fromBits(nextBits());
+    ASSERT_TRUE(same(y, x)) << y << " " << x;
+    // Ratios near 1 too, where most of the game's headings fall.
+    const float near = x * (0.25f + static_cast<float>(nextBits() % 4096) / 1024.0f);
+    ASSERT_TRUE(same(near, x)) << near << " " << x;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const float heading = static_cast<float>(i) * 3.1415927e-5f;
+    const float y = pm::sin(heading) * 7.5f, x = pm::cos(heading) * 7.5f;
+    ASSERT_TRUE(same(y, x)) << y << " " << x;
+  }
+  for (float ratio : {0.41421356f, 1.0f, 2.4142136f}) {
+    float y = ratio;
+    for (int i = 0; i < 3000; ++i) y = std::nextafter(y, 0.0f);
+    for (int i = 0; i < 6000; ++i, y = std::nextafter(y, 10.0f)) ASSERT_TRUE(everyQuadrant(y, 1.0f)) << y;
+  }
+  const float specials[] = {0.0f, -0.0f, 1e-45f, 1.1754942e-38f, 1.0f, 3.4028235e38f, INFINITY, -INFINITY, NAN};
+  for (float y : specials)
+    for (float x : specials) ASSERT_TRUE(same(y, x)) << y << " " << x;
+}
+
 // The shortcuts for headings give the same bits as the general forms: the yaw read alone, a
 // rotation built from a heading alone, and angles already in range.
 TEST(PortableMath, HeadingShortcutsMatchTheGeneralForms) {

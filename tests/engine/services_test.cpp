@@ -33,6 +33,29 @@ TEST(ServicesStore, AbsentKeysReadZeroAndWritesReplace) {
   EXPECT_EQ(seeded.writeCount(), 0);
 }
 
+// Many keys that look alike to the lookup (same length, same first, middle and last letters)
+// and more of them than the table first holds: each still reads back its own value, misses
+// read 0, and the sorted view holds every key once.
+TEST(ServicesStore, LookalikeKeysAndGrowthKeepEveryValue) {
+  MemorySettingsStore store;
+  std::map<std::string, int, std::less<>> expected;
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = "k" + std::to_string(100000 + i) + "k";  // "k100000k" to "k100199k"
+    store.setInt(key, i * 7 - 300);
+    expected[key] = i * 7 - 300;
+  }
+  for (const std::string& key : {std::string("LockedZone2"), std::string("LockedZone12"), std::string("")}) {
+    store.setInt(key, 1);
+    expected[key] = 1;
+  }
+  store.setInt("k100005k", 42);  // rewriting one moves nothing
+  expected["k100005k"] = 42;
+  for (const auto& [key, value] : expected) EXPECT_EQ(store.getInt(key), value) << key;
+  EXPECT_EQ(store.getInt("k100999k"), 0);
+  EXPECT_FALSE(store.hasKey("LockedZone13"));
+  EXPECT_EQ(store.all(), expected);
+}
+
 TEST(ServicesStore, KeysMustBeUtf8) {
   const std::vector<std::string> good{"", "Money", "caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
                                       std::string("nul\0inside", 10), "\xF4\x8F\xBF\xBF"};

@@ -179,6 +179,17 @@ TEST(PlayerUpkeep, ArrowFollowsTheNextPadWithOneRunningTurnAndPulses) {
   EXPECT_NEAR(f.obj("DirectionArrow").eulerAngles().y, target, 0.5);
   // Only the pulse runs as a tween; the turn adds none per frame.
   EXPECT_LE(f.t.world.tweens().active(), 1u);
+  // Settled and still, it stays; turned away by something else, or with its pad moved, it
+  // turns again.
+  f.runBefore(2.0);
+  f.obj("DirectionArrow").setEulerAngles({0, target - 90, 0});
+  f.frames(1);
+  EXPECT_GT(f.obj("DirectionArrow").eulerAngles().y, target - 89);
+  f.runBefore(3.0);
+  EXPECT_NEAR(f.obj("DirectionArrow").eulerAngles().y, target, 0.5);
+  f.obj("Zone3UnlockAreaPos").setPosition(arrow + Vec3{-10, 0, 0});
+  f.runBefore(4.0);
+  EXPECT_NEAR(f.obj("DirectionArrow").eulerAngles().y, 270, 0.5);
 }
 
 TEST(PlayerUpkeep, TaskCountersAreCappedAfterTheirLabelsAreWritten) {

@@ -53,6 +53,22 @@ TEST(CameraControllersTest, PlacesBehindAndAboveWithTiltAndFieldOfView) {
   rig.player.setPosition({-4, 3, 1});
   rig.t.frames(1);
   expectNear(rig.cam.position(), {-4, 7.7f, 1 - 5.6f});
+
+  // With the character still, a camera moved or turned by something else, or new settings,
+  // are placed again on the next frame.
+  rig.t.frames(3);
+  rig.cam.setPosition({50, 50, 50});
+  rig.t.frames(1);
+  expectNear(rig.cam.position(), {-4, 7.7f, 1 - 5.6f});
+  rig.cam.setEulerAngles({0, 120, 0});
+  rig.t.frames(1);
+  EXPECT_NEAR(rig.cam.eulerAngles().x, 46.4, 1e-3);
+  EXPECT_NEAR(rig.cam.eulerAngles().y, 120, 1e-3);
+  rig.follow->Height = 9;
+  rig.follow->tiltAngle = 30;
+  rig.t.frames(1);
+  expectNear(rig.cam.position(), {-4, 9, 1 - 5.6f});
+  EXPECT_NEAR(rig.cam.eulerAngles().x, 30, 1e-3);
 }
 
 TEST(CameraControllersTest, StaysStillUnlessActiveAndHasTheDefaults) {

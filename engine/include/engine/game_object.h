@@ -74,10 +74,11 @@ class GameObject {
   void lookAt(Vec3 target, Vec3 up = Vec3::up());
   Vec3 transformPoint(Vec3 local) const;
   // Changes whenever the world pose may have changed: the newest transform change stamp of
-  // the object and its ancestors (stamps only grow). A change writes its stamp into the
-  // subtree, so reading it costs nothing however deep the object sits.
+  // the object and its ancestors (stamps only grow). A change writes its stamp into the part
+  // of the subtree whose stamps someone has read, so reading it costs nothing however deep
+  // the object sits, and moving an object whose children nobody watches costs nothing either.
   std::uint64_t poseVersion() const {
-    stampSeen_ = true;
+    if (!watched_) watch();
     return stamp_;
   }
   Vec3 inverseTransformPoint(Vec3 world) const;
@@ -135,15 +136,22 @@ class GameObject {
   mutable WorldPose cachedPose_;
   mutable std::uint64_t cachedPoseVersion_ = ~std::uint64_t{0};
 
-  // Gives the object and every descendant a new stamp: their world poses follow this one.
+  // Gives the object and every watched descendant a new stamp: their world poses follow this
+  // one.
   void touch();
   void stampSubtree(std::uint64_t stamp);
+  // Marks the object and its ancestors watched, up to the first that already is.
+  void watch() const;
   // The newest transform change of the object or any ancestor.
   std::uint64_t stamp_ = 0;
-  // Whether anyone has read stamp_ since it last changed. A childless object whose stamp
-  // nobody has seen already differs from every stamp held elsewhere, so a change above it
-  // need not reach it (the models and markers on moving characters).
-  mutable bool stampSeen_ = false;
+  // Whether anyone has read the stamp of this object or of a descendant since this object's
+  // stamp last changed. An unwatched object's stamp is held nowhere, so a change above it
+  // need not reach it or anything below it: its next read still gives a stamp that differs
+  // from every one read before. A watched object's parent is watched too.
+  mutable bool watched_ = false;
+  // Whether a child may be watched: set when one becomes watched, cleared when a new stamp
+  // has gone through the children.
+  mutable bool childWatched_ = false;
   ObjectRef parent_;
   GameObject* parentObject_ = nullptr;
   std::vector<ObjectRef> children_;

@@ -12,6 +12,9 @@ float sin(float radians);
 float cos(float radians);
 // The angle of (x, y) from the +x axis, in [-pi, pi], with the usual signs for zeros.
 float atan2(float y, float x);
+// The same function always through the full series: the reference that atan2's shortcut is
+// checked against (they agree bit for bit on every input).
+float atan2Exact(float y, float x);
 // Inputs outside [-1, 1] give NaN, as the library's do.
 float asin(float x);
 float acos(float x);

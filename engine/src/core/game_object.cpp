@@ -33,9 +33,20 @@ void GameObject::touch() {
 
 void GameObject::stampSubtree(std::uint64_t stamp) {
   stamp_ = stamp;
-  stampSeen_ = false;
+  watched_ = false;
+  if (!childWatched_) return;
+  childWatched_ = false;
   for (ObjectRef child : children_)
-    if (GameObject* c = child.get(); c && (c->stampSeen_ || !c->children_.empty())) c->stampSubtree(stamp);
+    if (GameObject* c = child.get(); c && c->watched_) c->stampSubtree(stamp);
+}
+
+void GameObject::watch() const {
+  watched_ = true;
+  for (const GameObject* o = this; GameObject* p = o->parentObject_; o = p) {
+    p->childWatched_ = true;
+    if (p->watched_) return;
+    p->watched_ = true;
+  }
 }
 
 const GameObject::WorldPose& GameObject::worldPose() const {

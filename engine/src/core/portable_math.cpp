@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace engine::portable {
 namespace {
@@ -75,11 +76,32 @@ double atanSeries(double u) {
   return u * sum;
 }
 
-// atan(t) for t >= 0.
-double atanPositive(double t) {
-  if (t > 1.0) return kHalfPi - atanPositive(1.0 / t);
-  if (t > kTanEighthPi) return kQuarterPi + atanSeries((t - 1.0) / (t + 1.0));
-  return atanSeries(t);
+// The first kShortTerms terms of the same series, unrolled: the fast path of atan2.
+constexpr int kShortTerms = 10;
+template <std::size_t... N>
+double shortSum(double z, std::index_sequence<N...>) {
+  double sum = 0;
+  ((sum = kAtanCoefficients[kShortTerms - 1 - N] + z * sum), ...);
+  return sum;
+}
+double atanShortSeries(double u) { return u * shortSum(u * u, std::make_index_sequence<kShortTerms>{}); }
+
+// atan(t) for t >= 0, the series chosen by the caller; *seriesArgument gets the series' u.
+// Above 1 it is pi/2 - atan(1/t), and 1/t <= 1 needs no second reflection.
+template <double (*Series)(double)>
+inline double atanPositive(double t, double* seriesArgument) {
+  const bool reflected = t > 1.0;
+  if (reflected) t = 1.0 / t;
+  double a;
+  if (t > kTanEighthPi) {
+    const double u = (t - 1.0) / (t + 1.0);
+    *seriesArgument = u;
+    a = kQuarterPi + Series(u);
+  } else {
+    *seriesArgument = t;
+    a = Series(t);
+  }
+  return reflected ? kHalfPi - a : a;
 }
 
 // atan2 in double, with the library's results for zeros and infinities.
@@ -94,10 +116,35 @@ double atan2Double(double y, double x) {
     a = std::isinf(ay) && std::isinf(ax) ? kQuarterPi : std::isinf(ay) ? kHalfPi : 0.0;
     if (std::signbit(x)) a = kPi - a;
   } else {
-    a = atanPositive(ay / ax);
+    double u = 0;
+    a = atanPositive<atanSeries>(ay / ax, &u);
     if (std::signbit(x)) a = kPi - a;
   }
   return std::signbit(y) ? -a : a;
+}
+
+// The float atan2 without the full series where that cannot change the result. The short
+// series differs from the full one by less than its first omitted term, |u|^21 / 21 (the terms
+// alternate in sign and shrink); both sums carry rounding errors below 2^-45 |u|, and the few
+// additions after them below 2^-48 of the result. Every operation outside the series is the
+// same in both paths, so the full path's double lies within that bound of the short one; when
+// both ends of the bound round to the same float, so does the full result. Otherwise (a result
+// near the midpoint of two floats, about once in a few thousand calls) the full path decides.
+float atan2Fast(float yf, float xf) {
+  const double y = yf, x = xf;
+  const double ay = std::fabs(y), ax = std::fabs(x);
+  if (ay == 0 || ax == 0 || std::isinf(ay) || std::isinf(ax)) return static_cast<float>(atan2Double(y, x));
+  double u = 0;
+  double a = atanPositive<atanShortSeries>(ay / ax, &u);
+  if (std::signbit(x)) a = kPi - a;
+  // |u|^21, the first omitted power, by squaring.
+  static_assert(kShortTerms == 10);
+  const double au = std::fabs(u), u2 = au * au, u4 = u2 * u2, u16 = (u4 * u4) * (u4 * u4);
+  const double omitted = u16 * u4 * au;
+  const double bound = omitted * (1.0 / (2 * kShortTerms + 1)) * 1.001 + au * 0x1p-45 + a * 0x1p-48;
+  const float low = static_cast<float>(a - bound), high = static_cast<float>(a + bound);
+  if (low != high) return static_cast<float>(atan2Double(y, x));
+  return std::signbit(y) ? -low : low;
 }
 
 }  // namespace
@@ -114,6 +161,11 @@ float cos(float radians) {
 }
 
 float atan2(float y, float x) {
+  if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
+  return atan2Fast(y, x);
+}
+
+float atan2Exact(float y, float x) {
   if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
   return static_cast<float>(atan2Double(y, x));
 }

@@ -4,6 +4,26 @@
 
 namespace engine {
 
+namespace {
+
+// A character declares a handful of parameters and the game sets them by name on every frame:
+// a scan that rules out names by length before comparing their letters beats the tree's
+// ordered comparisons for maps this small.
+template <class Map>
+auto findParameter(Map& parameters, std::string_view name) {
+  auto it = parameters.begin();
+  for (; it != parameters.end(); ++it) {
+    const std::string& key = it->first;
+    if (key.size() != name.size()) continue;
+    std::size_t i = 0;
+    while (i < name.size() && key[i] == name[i]) ++i;
+    if (i == name.size()) break;
+  }
+  return it;
+}
+
+}  // namespace
+
 void Animator::describe(ClassBuilder<Animator>& c) { c.field("bools", &Animator::bools_).field("ints", &Animator::ints_); }
 CAPER_REGISTER_COMPONENT(Animator)
 
@@ -20,13 +40,13 @@ void Animator::reportUnknown(std::string_view kind, std::string_view name) const
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-  auto it = bools_.find(name);
+  auto it = findParameter(bools_, name);
   if (it == bools_.end()) return reportUnknown("bool", name);
   it->second = value;
 }
 
 bool Animator::getBool(std::string_view name) const {
-  auto it = bools_.find(name);
+  auto it = findParameter(bools_, name);
   if (it == bools_.end()) {
     reportUnknown("bool", name);
     return false;
@@ -35,13 +55,13 @@ bool Animator::getBool(std::string_view name) const {
 }
 
 void Animator::setInteger(std::string_view name, int value) {
-  auto it = ints_.find(name);
+  auto it = findParameter(ints_, name);
   if (it == ints_.end()) return reportUnknown("int", name);
   it->second = value;
 }
 
 int Animator::getInteger(std::string_view name) const {
-  auto it = ints_.find(name);
+  auto it = findParameter(ints_, name);
   if (it == ints_.end()) {
     reportUnknown("int", name);
     return 0;

@@ -1,5 +1,6 @@
 #include "engine/services/settings_store.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/services/utf8.h"
@@ -14,29 +15,76 @@ void checkSettingsKey(std::string_view key) {
   }
 }
 
-MemorySettingsStore::MemorySettingsStore(std::map<std::string, int, std::less<>> initial)
-    : values_(std::move(initial)) {
-  for (const auto& entry : values_) checkSettingsKey(entry.first);
+namespace {
+
+// The length and the first, middle and last letters, mixed by one multiplication whose top
+// half serves as the hash (keys such as "LockedZone2" to "LockedZone13" differ at the end).
+std::size_t keyHash(std::string_view key) {
+  std::uint64_t h = key.size();
+  if (!key.empty()) {
+    h |= static_cast<std::uint64_t>(static_cast<unsigned char>(key.back())) << 8;
+    h |= static_cast<std::uint64_t>(static_cast<unsigned char>(key.front())) << 16;
+    h |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[key.size() / 2])) << 24;
+  }
+  return static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ull) >> 32);
+}
+
+}  // namespace
+
+MemorySettingsStore::MemorySettingsStore(std::map<std::string, int, std::less<>> initial) {
+  for (const auto& entry : initial) checkSettingsKey(entry.first);
+  for (const auto& entry : initial) insert(entry.first, entry.second);
+}
+
+std::size_t MemorySettingsStore::find(std::string_view key) const {
+  if (slots_.empty()) return entries_.size();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = keyHash(key) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = slots_[i];
+    if (slot == 0) return entries_.size();
+    if (entries_[slot - 1].key == key) return slot - 1;
+  }
+}
+
+void MemorySettingsStore::place(std::size_t entry) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = keyHash(entries_[entry].key) & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = static_cast<std::uint32_t>(entry + 1);
+}
+
+void MemorySettingsStore::insert(std::string_view key, int value) {
+  entries_.push_back({std::string(key), value});
+  // At most half full, so that a miss ends soon.
+  if (entries_.size() * 2 > slots_.size()) {
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+  } else {
+    place(entries_.size() - 1);
+  }
 }
 
 int MemorySettingsStore::getInt(std::string_view key) const {
-  auto it = values_.find(key);
-  return it == values_.end() ? 0 : it->second;
+  const std::size_t i = find(key);
+  return i < entries_.size() ? entries_[i].value : 0;
 }
 
 void MemorySettingsStore::setInt(std::string_view key, int value) {
   checkSettingsKey(key);
-  auto it = values_.find(key);
-  if (it == values_.end()) {
-    values_.emplace(std::string(key), value);
+  if (const std::size_t i = find(key); i < entries_.size()) {
+    entries_[i].value = value;
   } else {
-    it->second = value;
+    insert(key, value);
   }
   ++writes_;
 }
 
-bool MemorySettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemorySettingsStore::hasKey(std::string_view key) const { return find(key) < entries_.size(); }
 
-std::map<std::string, int, std::less<>> MemorySettingsStore::all() const { return values_; }
+std::map<std::string, int, std::less<>> MemorySettingsStore::all() const {
+  std::map<std::string, int, std::less<>> out;
+  for (const Entry& e : entries_) out.emplace(e.key, e.value);
+  return out;
+}
 
 }  // namespace engine

@@ -60,7 +60,7 @@ std::string zoneName(int zone) { return "zone" + std::to_string(zone); }
 
 Autoplay::Autoplay(Session& session, Report report) : session_(session), report_(std::move(report)) {
   if (!controller()) throw ScenarioError("autoplay needs the campus: the scene has no PlayerController");
-  JoystickDriver check(session_);  // throws when there is no joystick to steer with
+  JoystickDriver& check = stick();  // throws when there is no joystick to steer with
   if (check.reach() <= 0) throw ScenarioError("autoplay cannot steer: the joystick's knob has no room");
   onGrid_ = session_.world().navigation().grid().walkableCellCount() > 0;
 }
@@ -161,9 +161,17 @@ ObjectRef Autoplay::player() const {
   return p ? p : controller()->objectRef();
 }
 
+JoystickDriver& Autoplay::stick() const {
+  if (!stick_ || !stick_->stillThere()) {
+    stick_.reset();
+    stick_.emplace(session_);
+  }
+  return *stick_;
+}
+
 double Autoplay::walkTime(float length) const {
-  JoystickDriver stick(session_);
-  float speed = std::max(0.5f, stick.moveSpeed() * stick.reach());
+  const JoystickDriver& driver = stick();
+  float speed = std::max(0.5f, driver.moveSpeed() * driver.reach());
   return 3.0 + 2.0 * length / speed;
 }
 
@@ -187,13 +195,13 @@ bool Autoplay::tap(ObjectRef element) {
 }
 
 WalkResult Autoplay::walkTo(ObjectRef target, double timeout, float radius, const std::function<bool()>& arrived) {
-  JoystickDriver stick(session_);
+  JoystickDriver& driver = stick();
   timeout = std::max(0.1, std::min(timeout, deadline_ - session_.time()));
   auto where = [target]() -> std::optional<engine::Vec3> {
     if (!target.alive()) return std::nullopt;
     return target.position();
   };
-  return native::walkTo(session_, stick, where, timeout, radius, arrived);
+  return native::walkTo(session_, driver, where, timeout, radius, arrived);
 }
 
 bool Autoplay::playUntil(int zone, double deadline) {

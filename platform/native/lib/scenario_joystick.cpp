@@ -76,15 +76,34 @@ Component* JoystickDriver::joystick() const {
 
 Component* JoystickDriver::controller() const { return atSlot(player_, controllerSlot_, kControllerType); }
 
+bool JoystickDriver::stillThere() const {
+  return controller() && atSlot(joystickObject_, joystickSlot_, kJoystickType);
+}
+
+const engine::FieldInfo* JoystickDriver::field(const Component& c, const char* name) const {
+  // A class's type name is one literal, so its address tells the class.
+  const char* type = c.typeName();
+  for (const KnownField& k : fields_)
+    if (k.type == type && k.name == name) return k.field;
+  const engine::FieldInfo* f = fieldOf(c, name);
+  fields_.push_back({type, name, f});
+  return f;
+}
+
+engine::Json JoystickDriver::read(const Component& c, const char* name) const {
+  const engine::FieldInfo* f = field(c, name);
+  return f ? f->read(c) : engine::Json(nullptr);
+}
+
 float JoystickDriver::fieldFloat(Component* c, const char* name, float fallback) const {
   if (!c) return fallback;
-  engine::Json v = engine::readField(*c, name);
+  engine::Json v = read(*c, name);
   return v.is_number() ? v.get<float>() : fallback;
 }
 
 ObjectRef JoystickDriver::circle() const {
   Component* stick = joystick();
-  if (const engine::FieldInfo* f = fieldOf(*stick, "circle"); f && f->follow) {
+  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->follow) {
     std::vector<engine::RefTarget> t = f->follow(*stick);
     if (!t.empty() && t.front().object) return t.front().object;
   }
@@ -105,7 +124,7 @@ Vec2 JoystickDriver::axes() const {
 }
 
 bool JoystickDriver::held() const {
-  engine::Json v = engine::readField(*joystick(), "IsTouched");
+  engine::Json v = read(*joystick(), "IsTouched");
   return v.is_boolean() && v.get<bool>();
 }
 

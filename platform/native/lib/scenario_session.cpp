@@ -64,7 +64,8 @@ void Session::makeHost() {
 }
 
 void Session::onSceneLoaded(engine::World& world) {
-  catalog_ = SceneCatalog::fromSceneText(lastReadText_);
+  catalog_.reset();
+  catalogText_ = lastReadText_;
   // Expressions read only what came since the load; what came before is let go.
   events_.clear();
   log_.clear();
@@ -134,8 +135,13 @@ void Session::relaunch() {
   loadStartingScene();
 }
 
+const SceneCatalog& Session::catalog() const {
+  if (!catalog_) catalog_ = SceneCatalog::fromSceneText(catalogText_);
+  return *catalog_;
+}
+
 EvalContext Session::context(bool withRecords) {
-  EvalContext ctx{host_->world(), *store_, {}, {}, sceneName(), catalog_};
+  EvalContext ctx{host_->world(), *store_, {}, {}, sceneName(), catalog()};
   if (!withRecords) return ctx;
   const auto& records = events_.records();
   for (const auto& record : records) ctx.events.push_back(orderedRecord(record));

@@ -3,10 +3,12 @@
 // in-memory store serves tests and tools.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -45,7 +47,19 @@ class MemorySettingsStore final : public SettingsStore {
   int writeCount() const { return writes_; }
 
  private:
-  std::map<std::string, int, std::less<>> values_;
+  // The game reads a few keys on every frame: entries in a small open-addressed table, found
+  // by a hash of the key's length and three of its letters (the sorted view is built by all()).
+  struct Entry {
+    std::string key;
+    int value = 0;
+  };
+  // The index of the entry under `key`, or entries_.size() when there is none.
+  std::size_t find(std::string_view key) const;
+  void insert(std::string_view key, int value);
+  void place(std::size_t entry);
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is empty; a power of two long
   int writes_ = 0;
 };
 

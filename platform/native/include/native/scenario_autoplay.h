@@ -72,6 +72,9 @@ class Autoplay {
   engine::ObjectRef player() const;
   // Time allowed for a walk of that length at the player's speed, with room to spare.
   double walkTime(float length) const;
+  // The joystick driver, made once (finding the joystick scans the scene) and made again only
+  // when what it found is gone. Released between walks, as a new one would be.
+  JoystickDriver& stick() const;
 
   Session& session_;
   Report report_;
@@ -87,6 +90,7 @@ class Autoplay {
   using FieldsByName = std::unordered_map<std::string, const engine::FieldInfo*, NameHash, std::equal_to<>>;
   mutable std::unordered_map<std::string, Found, NameHash, std::equal_to<>> singles_;
   mutable std::unordered_map<const engine::ClassInfo*, FieldsByName> fields_;
+  mutable std::optional<JoystickDriver> stick_;
   double deadline_ = 0;
   int pranks_ = 0;
   int prankKind_ = 0;

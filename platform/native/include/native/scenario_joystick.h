@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/registry.h"
 #include "native/scenario_session.h"
 
 namespace native {
@@ -37,6 +38,9 @@ class JoystickDriver {
   // The longest axis pair the knob's circle allows.
   float reach() const;
   engine::ObjectRef player() const { return player_; }
+  // Whether the joystick and the player's controller found at construction are still there, so
+  // that a driver kept across walks steers what a new one would find.
+  bool stillThere() const;
   // The player's speed factor (world units per second per unit of axis length).
   float moveSpeed() const;
 
@@ -45,6 +49,17 @@ class JoystickDriver {
   engine::Component* controller() const;
   float fieldFloat(engine::Component* c, const char* name, float fallback) const;
   engine::ObjectRef circle() const;
+  // A field of the joystick's or the controller's class, looked up once per class and name:
+  // the walk reads a few of them on every frame. Names are this driver's own literals.
+  const engine::FieldInfo* field(const engine::Component& c, const char* name) const;
+  engine::Json read(const engine::Component& c, const char* name) const;
+
+  struct KnownField {
+    const char* type;
+    const char* name;
+    const engine::FieldInfo* field;
+  };
+  mutable std::vector<KnownField> fields_;
 
   Session& session_;
   engine::ObjectRef joystickObject_;

@@ -64,7 +64,9 @@ class Session {
   engine::SettingsStore& store() { return *store_; }
   const engine::EventRecorder& events() const { return events_; }
   const engine::DebugLog& log() const { return log_; }
-  const SceneCatalog& catalog() const { return catalog_; }
+  // Built from the scene's text when first asked for: plain play never needs it, and the
+  // campus is large enough that reading it a second time costs a good part of the start-up.
+  const SceneCatalog& catalog() const;
   std::string sceneName() const;
   const SessionOptions& options() const { return options_; }
 
@@ -95,7 +97,8 @@ class Session {
   std::unique_ptr<engine::SettingsStore> store_;
   std::unique_ptr<host::SceneHost> host_;
   engine::TouchTracker touches_;
-  SceneCatalog catalog_;
+  mutable std::optional<SceneCatalog> catalog_;
+  std::string catalogText_;      // the text of the scene now loaded, for catalog()
   std::string loadedName_;       // the name or path the current scene was loaded by
   std::string lastReadText_;     // the scene text the host read last
   std::vector<std::string> lastLoadErrors_;
