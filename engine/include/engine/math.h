@@ -60,11 +60,17 @@ inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline float distance(Vec3 a, Vec3 b) { return (a - b).magnitude(); }
 
-// Wraps an angle in degrees into [0, 360).
+// Wraps an angle in degrees into [0, 360): the remainder by 360 (sign of a), then one turn added
+// or taken off as needed.
 inline float wrapDegrees(float a) {
-  // Already in range (the usual case): fmod would give back the same bits.
+  // Already in range (the usual case): the remainder would give back the same bits.
   if (a >= 0.0f && a < 360.0f) return a;
-  float r = std::fmod(a, 360.0f);
+  // Within (-720, 720), which covers every heading and turn the game works out, the remainder is
+  // a itself or a less (or plus) one turn, and that subtraction is exact (the two lie within a
+  // factor of two), so it gives the library remainder's bits without its cost. -360 leaves -0.
+  float r = a > -720.0f && a < 720.0f
+                ? (a >= 360.0f ? a - 360.0f : a == -360.0f ? -0.0f : a < -360.0f ? a + 360.0f : a)
+                : std::fmod(a, 360.0f);
   if (r < 0) r += 360.0f;
   if (r >= 360.0f) r -= 360.0f;
   return r;

@@ -4,7 +4,6 @@
 
 #include "engine/nav/nav_grid.h"
 #include "nav/nav_check.h"
-#include "nav/turn_angles.h"
 
 namespace engine::nav {
 
@@ -191,8 +190,8 @@ void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& set
       headingWant_ = portable::atan2(dir.x, dir.z) * kRadToDeg;
     }
     const float want = headingWant_;
-    float turn = std::clamp(detail::turnDelta(headingDegrees, want), -settings.angularSpeed * dt, settings.angularSpeed * dt);
-    headingDegrees = detail::wrapTurn(headingDegrees + turn);
+    float turn = std::clamp(deltaAngle(headingDegrees, want), -settings.angularSpeed * dt, settings.angularSpeed * dt);
+    headingDegrees = wrapDegrees(headingDegrees + turn);
   }
   lastPos_ = pos;
   if (remaining - moved <= stopAt + kArriveDistance || next_ >= path_.size()) stop();

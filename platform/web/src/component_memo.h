@@ -15,11 +15,13 @@
 
 namespace web {
 
-template <class... Kinds>
-class ComponentMemo {
+// What was found on each object, kept while the object's slot, generation and number of
+// components stay the same; `find` works it out again otherwise.
+template <class Found>
+class ObjectMemo {
  public:
-  // The first component of each kind on `o` (null where it has none).
-  const std::tuple<Kinds*...>& of(const engine::GameObject& o) {
+  template <class Find>
+  const Found& of(const engine::GameObject& o, Find&& find) {
     const engine::ObjectRef ref = o.ref();
     if (&o.world() != world_) {
       forget();
@@ -31,7 +33,7 @@ class ComponentMemo {
       e.object = &o;
       e.generation = ref.generation();
       e.components = o.components().size();
-      e.found = std::tuple<Kinds*...>{o.getComponent<Kinds>()...};
+      e.found = find(o);
     }
     return e.found;
   }
@@ -46,47 +48,36 @@ class ComponentMemo {
     const engine::GameObject* object = nullptr;
     std::uint32_t generation = 0;
     std::size_t components = 0;
-    std::tuple<Kinds*...> found{};
+    Found found{};
   };
   const engine::World* world_ = nullptr;
   std::vector<Entry> entries_;
 };
 
-// Every component of one kind on each object, in the object's order, kept as ComponentMemo keeps
-// its lookups.
+template <class... Kinds>
+class ComponentMemo {
+ public:
+  // The first component of each kind on `o` (null where it has none).
+  const std::tuple<Kinds*...>& of(const engine::GameObject& o) {
+    return memo_.of(o, [](const engine::GameObject& g) { return std::tuple<Kinds*...>{g.getComponent<Kinds>()...}; });
+  }
+  void forget() { memo_.forget(); }
+
+ private:
+  ObjectMemo<std::tuple<Kinds*...>> memo_;
+};
+
+// Every component of one kind on each object, in the object's order, kept the same way.
 template <class Kind>
 class ComponentListMemo {
  public:
   const std::vector<Kind*>& of(const engine::GameObject& o) {
-    const engine::ObjectRef ref = o.ref();
-    if (&o.world() != world_) {
-      forget();
-      world_ = &o.world();
-    }
-    if (ref.index() >= entries_.size()) entries_.resize(ref.index() + 1);
-    Entry& e = entries_[ref.index()];
-    if (e.object != &o || e.generation != ref.generation() || e.components != o.components().size()) {
-      e.object = &o;
-      e.generation = ref.generation();
-      e.components = o.components().size();
-      e.found = o.getComponents<Kind>();
-    }
-    return e.found;
+    return memo_.of(o, [](const engine::GameObject& g) { return g.getComponents<Kind>(); });
   }
-  void forget() {
-    entries_.clear();
-    world_ = nullptr;
-  }
+  void forget() { memo_.forget(); }
 
  private:
-  struct Entry {
-    const engine::GameObject* object = nullptr;
-    std::uint32_t generation = 0;
-    std::size_t components = 0;
-    std::vector<Kind*> found;
-  };
-  const engine::World* world_ = nullptr;
-  std::vector<Entry> entries_;
+  ObjectMemo<std::vector<Kind*>> memo_;
 };
 
 }  // namespace web

@@ -1,5 +1,5 @@
-// An agent's turn wraps its angles without the library remainder: the same bits as
-// engine::wrapDegrees and engine::deltaAngle for every angle an agent meets, and beyond.
+// Degree wrapping takes a shortcut past the library remainder for angles within two turns: the
+// same bits as wrapping with the remainder, for every angle an agent meets and beyond.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +8,22 @@
 #include <random>
 #include <vector>
 
-#include "../../engine/src/nav/turn_angles.h"
+#include "engine/math.h"
 
 namespace {
+
+// Wrapping with the library remainder, as it was done before the shortcut.
+float wrapByRemainder(float a) {
+  float r = std::fmod(a, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+
+float deltaByRemainder(float a, float b) {
+  float r = wrapByRemainder(b - a);
+  return r > 180.0f ? r - 360.0f : r;
+}
 
 std::uint32_t bits(float v) {
   std::uint32_t b;
@@ -18,7 +31,7 @@ std::uint32_t bits(float v) {
   return b;
 }
 
-TEST(TurnAngles, WrapAndDeltaGiveTheBitsOfTheGeneralOnes) {
+TEST(WrapDegrees, WrapAndDeltaGiveTheBitsOfTheRemainder) {
   // Whole and half turns with their neighbours and both zeros, then random angles across
   // (-800, 800) and random heading pairs as an agent has them.
   std::vector<float> angles = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-6f, -1e-6f, NAN, INFINITY, -INFINITY};
@@ -35,7 +48,7 @@ TEST(TurnAngles, WrapAndDeltaGiveTheBitsOfTheGeneralOnes) {
   std::uniform_real_distribution<float> wide(-800.0f, 800.0f), heading(0.0f, 360.0f), want(-180.0f, 180.0f);
   for (int k = 0; k < 200000; ++k) angles.push_back(wide(rng));
   for (float a : angles) {
-    const float ours = engine::nav::detail::wrapTurn(a), general = engine::wrapDegrees(a);
+    const float ours = engine::wrapDegrees(a), general = wrapByRemainder(a);
     if (std::isnan(general)) {
       ASSERT_TRUE(std::isnan(ours)) << a;
     } else {
@@ -44,8 +57,8 @@ TEST(TurnAngles, WrapAndDeltaGiveTheBitsOfTheGeneralOnes) {
   }
   for (int k = 0; k < 200000; ++k) {
     const float from = heading(rng), to = want(rng);
-    ASSERT_EQ(bits(engine::nav::detail::turnDelta(from, to)), bits(engine::deltaAngle(from, to))) << from << " " << to;
-    ASSERT_EQ(bits(engine::nav::detail::turnDelta(to, from)), bits(engine::deltaAngle(to, from))) << to << " " << from;
+    ASSERT_EQ(bits(engine::deltaAngle(from, to)), bits(deltaByRemainder(from, to))) << from << " " << to;
+    ASSERT_EQ(bits(engine::deltaAngle(to, from)), bits(deltaByRemainder(to, from))) << to << " " << from;
   }
 }
 
