@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/math.h"
 
@@ -118,6 +119,30 @@ TEST(PortableMath, Atan2ShortcutMatchesTheFullSeries) {
     for (float x : specials) ASSERT_TRUE(same(y, x)) << y << " " << x;
 }
 
+// sinCos reduces the angle once for both; it must give sin's and cos's bits on every input: a
+// seeded sweep over raw float bit patterns, angles in small steps over a few turns, and the
+// special inputs.
+TEST(PortableMath, SinCosMatchesSinAndCos) {
+  auto same = [](float a) {
+    float s = 0, c = 0;
+    pm::sinCos(a, s, c);
+    const float ws = pm::sin(a), wc = pm::cos(a);
+    return (bitsOf(s) == bitsOf(ws) || (std::isnan(s) && std::isnan(ws))) &&
+           (bitsOf(c) == bitsOf(wc) || (std::isnan(c) && std::isnan(wc)));
+  };
+  std::uint32_t state = 0x2545f491u;
+  for (int i = 0; i < 300000; ++i) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    float a = 0;
+    std::memcpy(&a, &state, sizeof a);
+    ASSERT_TRUE(same(a)) << a;
+    const float step = static_cast<float>(i - 150000) * 1.3e-4f;
+    ASSERT_TRUE(same(step)) << step;
+  }
+  for (float a : {0.0f, -0.0f, 1e-45f, -1e-45f, 0.7853982f, -0.7853982f, 3.4028235e38f, INFINITY, -INFINITY, NAN})
+    ASSERT_TRUE(same(a)) << a;
+}
+
 // The shortcuts for headings give the same bits as the general forms: the yaw read alone, a
 // rotation built from a heading alone, and angles already in range.
 TEST(PortableMath, HeadingShortcutsMatchTheGeneralForms) {
@@ -138,6 +163,12 @@ TEST(PortableMath, HeadingShortcutsMatchTheGeneralForms) {
       ASSERT_EQ(bitsOf(q.yawDegrees()), bitsOf(q.eulerAngles().y)) << heading << " " << pitch;
     const float wrapped = engine::wrapDegrees(heading);
     ASSERT_EQ(bitsOf(engine::wrapDegrees(wrapped)), bitsOf(std::fmod(wrapped, 360.0f))) << heading;
+  }
+  // Headings whose sine or cosine is zero or NaN take the general form.
+  for (float heading : {0.0f, -0.0f, 360.0f, 180.0f, -720.0f, 1e-40f, 3.4028235e38f, INFINITY, NAN}) {
+    const Quat fast = Quat::euler({0, heading, 0}), slow = general(heading);
+    for (auto [f, s] : {std::pair{fast.w, slow.w}, {fast.x, slow.x}, {fast.y, slow.y}, {fast.z, slow.z}})
+      ASSERT_TRUE(bitsOf(f) == bitsOf(s) || (std::isnan(f) && std::isnan(s))) << heading;
   }
   EXPECT_TRUE(std::signbit(engine::wrapDegrees(-0.0f)));
 }

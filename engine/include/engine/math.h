@@ -90,16 +90,29 @@ struct Quat {
   static Quat axisAngle(Vec3 axis, float degrees) {
     Vec3 n = axis.normalized();
     float h = degrees * kDegToRad * 0.5f;
-    float s = portable::sin(h);
-    return {portable::cos(h), n.x * s, n.y * s, n.z * s};
+    float s = 0, c = 0;
+    portable::sinCos(h, s, c);
+    return {c, n.x * s, n.y * s, n.z * s};
+  }
+
+  // The turn about y alone, the same bits as axisAngle({0, 1, 0}, degrees) * Quat{} * Quat{}
+  // (Euler angles with pitch and roll +0). The axis needs no normalising (1 / 1 is exact), and
+  // with the sine and cosine finite and not zero, each product with the identity gives back w
+  // and y and leaves +0 in x and z: every zero term sum there holds a +0, and a sum of zeros is
+  // -0 only when all its terms are. Otherwise (a zero heading, or one too large to reduce) the
+  // general form decides.
+  static Quat yawRotation(float degrees) {
+    float s = 0, c = 0;
+    portable::sinCos(degrees * kDegToRad * 0.5f, s, c);
+    if (s != 0 && c != 0 && std::isfinite(s) && std::isfinite(c)) return {c, 0.0f, s, 0.0f};
+    return axisAngle({0, 1, 0}, degrees) * Quat{} * Quat{};
   }
 
   // Euler angles in degrees (pitch about x, yaw about y, roll about z).
   static Quat euler(Vec3 e) {
     // A heading alone (pitch and roll +0, as agents and the arrow write them): the turns about x
     // and z are exactly the identity, so they are not worked out.
-    if (e.x == 0 && e.z == 0 && !std::signbit(e.x) && !std::signbit(e.z))
-      return axisAngle({0, 1, 0}, e.y) * Quat{} * Quat{};
+    if (e.x == 0 && e.z == 0 && !std::signbit(e.x) && !std::signbit(e.z)) return yawRotation(e.y);
     return axisAngle({0, 1, 0}, e.y) * axisAngle({1, 0, 0}, e.x) * axisAngle({0, 0, 1}, e.z);
   }
   static Quat euler(float px, float yy, float rz) { return euler(Vec3{px, yy, rz}); }

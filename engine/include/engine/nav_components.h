@@ -71,13 +71,17 @@ class NavAgent : public Component {
   // The last rotation read and its heading, and the last heading written and its rotation: an
   // agent walking straight or standing keeps them, so they are not worked out again each frame.
   // Matched bit for bit, so the rotation written is exactly what working it out would give.
+  // The rotation for a heading, and the same normalised (as an object without a parent holds it).
+  struct Turn {
+    Quat rotation, normalized;
+  };
   float headingOf(Quat rotation);
-  Quat rotationFor(float heading);
+  const Turn& rotationFor(float heading);
   bool headingKnown_ = false, rotationKnown_ = false;
   Quat headingFrom_;
   float headingRead_ = 0.0f;
   float headingTo_ = 0.0f;
-  Quat rotationTo_;
+  Turn rotationTo_;
   bool hadDestination_ = false;
   Vec3 lastDestination_{};
 };

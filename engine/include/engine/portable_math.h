@@ -10,6 +10,8 @@ namespace engine::portable {
 
 float sin(float radians);
 float cos(float radians);
+// Both at once, the same bits as sin and cos, with the angle reduced only once.
+void sinCos(float radians, float& sine, float& cosine);
 // The angle of (x, y) from the +x axis, in [-pi, pi], with the usual signs for zeros.
 float atan2(float y, float x);
 // The same function always through the full series: the reference that atan2's shortcut is

@@ -120,11 +120,12 @@ float NavAgent::headingOf(Quat rotation) {
   return headingRead_;
 }
 
-Quat NavAgent::rotationFor(float heading) {
+const NavAgent::Turn& NavAgent::rotationFor(float heading) {
   if (!rotationKnown_ || bitsOf(heading) != bitsOf(headingTo_)) {
     rotationKnown_ = true;
     headingTo_ = heading;
-    rotationTo_ = Quat::euler(Vec3{0, heading, 0});
+    rotationTo_.rotation = Quat::euler(Vec3{0, heading, 0});
+    rotationTo_.normalized = rotationTo_.rotation.normalized();
   }
   return rotationTo_;
 }
@@ -236,8 +237,8 @@ void NavigationBridge::moveAgents(float dt) {
     // An object without a parent holds its rotation normalised: when that gives the bits it
     // holds already, writing it changes nothing (under a parent it is stored relative to the
     // parent, so it is written anyway).
-    const Quat turned = a->rotationFor(heading);
-    if (o.parentObject() || !sameBits(turned.normalized(), was)) o.setRotation(turned);
+    const NavAgent::Turn& turned = a->rotationFor(heading);
+    if (o.parentObject() || !sameBits(turned.normalized, was)) o.setRotation(turned.rotation);
   }
   keepAgentsApart(g);
 }

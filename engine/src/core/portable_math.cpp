@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <utility>
 
 namespace engine::portable {
 namespace {
@@ -42,19 +41,28 @@ double cosKernel(double x) {
   return (1.0 - half) + zz * p;
 }
 
-// Sine (or cosine) of x after reducing it to [-pi/4, pi/4] plus a quadrant.
-double sinCos(float radians, bool cosine) {
+// x reduced to [-pi/4, pi/4], and the quadrant 0..3 it was reduced from.
+struct Reduced {
+  double r;
+  long long quadrant;
+};
+Reduced reduce(float radians) {
   const double x = radians;
   const double k = std::floor(x * kTwoOverPi + 0.5);
-  const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
-  // Quadrant 0..3 of the reduced angle; the float range keeps k far inside a long long.
-  long long q = static_cast<long long>(k) & 3;
+  // The float range keeps k far inside a long long.
+  return {(x - k * kHalfPiHigh) - k * kHalfPiLow, static_cast<long long>(k) & 3};
+}
+
+// Sine (or cosine) of x after reducing it to [-pi/4, pi/4] plus a quadrant.
+double sinCos(float radians, bool cosine) {
+  const Reduced a = reduce(radians);
+  long long q = a.quadrant;
   if (cosine) q = (q + 1) & 3;
   switch (q) {
-    case 0: return sinKernel(r);
-    case 1: return cosKernel(r);
-    case 2: return -sinKernel(r);
-    default: return -cosKernel(r);
+    case 0: return sinKernel(a.r);
+    case 1: return cosKernel(a.r);
+    case 2: return -sinKernel(a.r);
+    default: return -cosKernel(a.r);
   }
 }
 
@@ -69,27 +77,17 @@ constexpr std::array<double, kAtanTerms> kAtanCoefficients = [] {
 }();
 
 // The series of atan(u) for |u| <= tan(pi/8): its terms fall below 2^-60 by the 24th.
-double atanSeries(double u) {
+constexpr double atanSeries(double u) {
   const double z = u * u;
   double sum = 0;
   for (int n = kAtanTerms - 1; n >= 0; --n) sum = kAtanCoefficients[static_cast<std::size_t>(n)] + z * sum;
   return u * sum;
 }
 
-// The first kShortTerms terms of the same series, unrolled: the fast path of atan2.
-constexpr int kShortTerms = 10;
-template <std::size_t... N>
-double shortSum(double z, std::index_sequence<N...>) {
-  double sum = 0;
-  ((sum = kAtanCoefficients[kShortTerms - 1 - N] + z * sum), ...);
-  return sum;
-}
-double atanShortSeries(double u) { return u * shortSum(u * u, std::make_index_sequence<kShortTerms>{}); }
-
 // atan(t) for t >= 0, the series chosen by the caller; *seriesArgument gets the series' u.
 // Above 1 it is pi/2 - atan(1/t), and 1/t <= 1 needs no second reflection.
 template <double (*Series)(double)>
-inline double atanPositive(double t, double* seriesArgument) {
+constexpr double atanPositive(double t, double* seriesArgument) {
   const bool reflected = t > 1.0;
   if (reflected) t = 1.0 / t;
   double a;
@@ -123,25 +121,52 @@ double atan2Double(double y, double x) {
   return std::signbit(y) ? -a : a;
 }
 
-// The float atan2 without the full series where that cannot change the result. The short
-// series differs from the full one by less than its first omitted term, |u|^21 / 21 (the terms
-// alternate in sign and shrink); both sums carry rounding errors below 2^-45 |u|, and the few
-// additions after them below 2^-48 of the result. Every operation outside the series is the
-// same in both paths, so the full path's double lies within that bound of the short one; when
-// both ends of the bound round to the same float, so does the full result. Otherwise (a result
-// near the midpoint of two floats, about once in a few thousand calls) the full path decides.
+// The fast path of atan2 takes atan(t) for 0 <= t <= 1 as atan(c) + atan((t - c) / (1 + t c))
+// with c the nearest of kKnots + 1 evenly spaced knots k / kKnots, their arc tangents worked
+// out once by the full series; the second argument is at most 1 / (2 kKnots), where five terms
+// of the series leave out less than 2^-66.
+constexpr int kKnots = 32;
+constexpr std::array<double, kKnots + 1> kAtanKnots = [] {
+  std::array<double, kKnots + 1> a{};
+  for (int k = 0; k <= kKnots; ++k) {
+    double u = 0;
+    a[static_cast<std::size_t>(k)] = atanPositive<atanSeries>(k / static_cast<double>(kKnots), &u);
+  }
+  return a;
+}();
+
+double atanNearKnot(double t) {
+  const int k = static_cast<int>(t * kKnots + 0.5);
+  const double c = k * (1.0 / kKnots);
+  const double u = (t - c) / (1.0 + t * c);
+  const double z = u * u;
+  const double sum = kAtanCoefficients[0] +
+                     z * (kAtanCoefficients[1] +
+                          z * (kAtanCoefficients[2] + z * (kAtanCoefficients[3] + z * kAtanCoefficients[4])));
+  return kAtanKnots[static_cast<std::size_t>(k)] + u * sum;
+}
+
+// The float atan2 without the full series where that cannot change the result. Both paths take
+// the same ratio t (inverted above 1) and end with the same reflections, so they differ only in
+// atan(t) for t <= 1. The full series' double lies within 2^-48 of the true value relative to it
+// (24 terms, each rounding below 2^-53 of the running sum, the truncation below 2^-60), and so do
+// the knots, which it computed; the knot path adds a few roundings of 2^-53 (the knot's
+// argument, the five terms, the sum). So the two doubles for atan(t) differ by less than 2^-46
+// of it, and after the reflections (monotone roundings onto results at least as large) by less
+// than 2^-45 of the result, a quarter of the bound used here. When both ends of the bound round
+// to the same float, so does the full path's result; otherwise (a result within 2^-44 of the
+// midpoint of two floats, a few times in a million calls) the full path decides.
 float atan2Fast(float yf, float xf) {
   const double y = yf, x = xf;
   const double ay = std::fabs(y), ax = std::fabs(x);
   if (ay == 0 || ax == 0 || std::isinf(ay) || std::isinf(ax)) return static_cast<float>(atan2Double(y, x));
-  double u = 0;
-  double a = atanPositive<atanShortSeries>(ay / ax, &u);
+  double t = ay / ax;
+  const bool reflected = t > 1.0;
+  if (reflected) t = 1.0 / t;
+  double a = atanNearKnot(t);
+  if (reflected) a = kHalfPi - a;
   if (std::signbit(x)) a = kPi - a;
-  // |u|^21, the first omitted power, by squaring.
-  static_assert(kShortTerms == 10);
-  const double au = std::fabs(u), u2 = au * au, u4 = u2 * u2, u16 = (u4 * u4) * (u4 * u4);
-  const double omitted = u16 * u4 * au;
-  const double bound = omitted * (1.0 / (2 * kShortTerms + 1)) * 1.001 + au * 0x1p-45 + a * 0x1p-48;
+  const double bound = a * 0x1p-44;
   const float low = static_cast<float>(a - bound), high = static_cast<float>(a + bound);
   if (low != high) return static_cast<float>(atan2Double(y, x));
   return std::signbit(y) ? -low : low;
@@ -158,6 +183,23 @@ float sin(float radians) {
 float cos(float radians) {
   if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
   return static_cast<float>(sinCos(radians, true));
+}
+
+void sinCos(float radians, float& sine, float& cosine) {
+  if (!std::isfinite(radians)) {
+    sine = cosine = std::numeric_limits<float>::quiet_NaN();
+    return;
+  }
+  // One reduction for both: the cosine's quadrant is the sine's plus one.
+  const Reduced a = reduce(radians);
+  const double s = sinKernel(a.r), c = cosKernel(a.r);
+  switch (a.quadrant) {
+    case 0: sine = static_cast<float>(s), cosine = static_cast<float>(c); break;
+    case 1: sine = static_cast<float>(c), cosine = static_cast<float>(-s); break;
+    case 2: sine = static_cast<float>(-s), cosine = static_cast<float>(-c); break;
+    default: sine = static_cast<float>(-c), cosine = static_cast<float>(s); break;
+  }
+  if (radians == 0) sine = radians;  // keeps the sign of a zero
 }
 
 float atan2(float y, float x) {
