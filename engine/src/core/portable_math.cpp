@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine::portable {
@@ -156,11 +158,10 @@ double atanNearKnot(double t) {
 // than 2^-45 of the result, a quarter of the bound used here. When both ends of the bound round
 // to the same float, so does the full path's result; otherwise (a result within 2^-44 of the
 // midpoint of two floats, a few times in a million calls) the full path decides.
+// Both arguments finite and not zero (atan2Double handles the rest).
 float atan2Fast(float yf, float xf) {
   const double y = yf, x = xf;
-  const double ay = std::fabs(y), ax = std::fabs(x);
-  if (ay == 0 || ax == 0 || std::isinf(ay) || std::isinf(ax)) return static_cast<float>(atan2Double(y, x));
-  double t = ay / ax;
+  double t = std::fabs(y) / std::fabs(x);
   const bool reflected = t > 1.0;
   if (reflected) t = 1.0 / t;
   double a = atanNearKnot(t);
@@ -202,9 +203,19 @@ void sinCos(float radians, float& sine, float& cosine) {
   if (radians == 0) sine = radians;  // keeps the sign of a zero
 }
 
+namespace {
+// Neither zero, infinite nor NaN, told by the magnitude's bits in one comparison.
+bool finiteNonZero(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return (b & 0x7fffffffu) - 1u < 0x7f7fffffu;
+}
+}  // namespace
+
 float atan2(float y, float x) {
+  if (finiteNonZero(y) && finiteNonZero(x)) return atan2Fast(y, x);
   if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
-  return atan2Fast(y, x);
+  return static_cast<float>(atan2Double(y, x));
 }
 
 float atan2Exact(float y, float x) {

@@ -1,6 +1,8 @@
 // Moving one agent along its path: re-planning, speed, braking, turning and height.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/nav/nav_grid.h"
 #include "nav/nav_check.h"
@@ -52,17 +54,45 @@ bool AgentMover::search(const NavGrid& grid, Vec3 from, Vec3 to) {
   return true;
 }
 
+namespace {
+bool samePoint(Vec3 a, Vec3 b) {
+  return detail::sameBits(a.x, b.x) && detail::sameBits(a.y, b.y) && detail::sameBits(a.z, b.z);
+}
+}  // namespace
+
+bool AgentMover::nearestWalkable(const NavGrid& grid, Vec3 to, Vec3& end) {
+  NearestAsked& n = nearestAsked_;
+  if (n.gridVersion != grid.version() || !samePoint(n.to, to)) {
+    n.found = grid.nearestWalkable(to, n.end);
+    n.gridVersion = grid.version();
+    n.to = to;
+  }
+  end = n.end;
+  return n.found;
+}
+
+bool AgentMover::isClear(const NavGrid& grid, Vec3 a, Vec3 b) {
+  ClearAsked& c = clearAsked_;
+  if (c.gridVersion != grid.version() || !samePoint(c.a, a) || !samePoint(c.b, b)) {
+    c.clear = grid.isClear(a, b);
+    c.gridVersion = grid.version();
+    c.a = a;
+    c.b = b;
+  }
+  return c.clear;
+}
+
 bool AgentMover::setDestination(const NavGrid& grid, Vec3 from, Vec3 to) {
   detail::requireFinite("AgentMover::setDestination", "from", from);
   detail::requireFinite("AgentMover::setDestination", "to", to);
   Vec3 end;
   bool cheap = planned_ && gridVersion_ == grid.version() && flatDistance(from, lastPos_) <= kRepathDistance &&
-               grid.nearestWalkable(to, end) && flatDistance(end, searchedEnd_) <= kRepathDistance;
+               nearestWalkable(grid, to, end) && flatDistance(end, searchedEnd_) <= kRepathDistance;
   if (cheap) {
     // Keep the corners ahead and move only the end, if the last leg to the new end is clear.
     bool keepCorners = hasPath_ && next_ + 1 < path_.size();
     Vec3 legStart = keepCorners ? path_[path_.size() - 2] : from;
-    if (grid.isClear(legStart, end)) {
+    if (isClear(grid, legStart, end)) {
       if (keepCorners) {
         path_.back() = end;
         legs_.back() = flatDistance(legStart, end);
@@ -109,12 +139,21 @@ std::vector<Vec3> AgentMover::corners() const {
 
 void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& settings, Vec3& pos,
                          float& headingDegrees) {
-  // This runs for every agent every frame: one cheap test, and the named checks (which build
-  // the message) only when something is wrong.
-  auto nonNegative = [](float v) { return v >= 0.0f && std::isfinite(v); };
-  if (!nonNegative(dt) || !nonNegative(settings.speed) || !nonNegative(settings.acceleration) ||
-      !nonNegative(settings.angularSpeed) || !nonNegative(settings.stoppingDistance) || !std::isfinite(pos.x) ||
-      !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(headingDegrees)) {
+  // This runs for every agent every frame: one cheap test on the bits, and the named checks
+  // (which build the message) only when it fails. Read as unsigned, the bits of a float that is
+  // finite and not negative lie below those of +infinity, and with the sign bit cleared so do
+  // those of any finite float. -0 fails the test and passes the named checks.
+  auto bits = [](float v) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  constexpr std::uint32_t kInfinity = 0x7f800000u, kMagnitude = 0x7fffffffu;
+  const std::uint32_t settingsBits = std::max({bits(dt), bits(settings.speed), bits(settings.acceleration),
+                                               bits(settings.angularSpeed), bits(settings.stoppingDistance)});
+  const std::uint32_t placeBits = std::max({bits(pos.x) & kMagnitude, bits(pos.y) & kMagnitude,
+                                            bits(pos.z) & kMagnitude, bits(headingDegrees) & kMagnitude});
+  if (settingsBits >= kInfinity || placeBits >= kInfinity) {
     const char* where = "AgentMover::advance";
     detail::requireNonNegative(where, "dt", dt);
     detail::requireNonNegative(where, "speed", settings.speed);

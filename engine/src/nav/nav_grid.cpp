@@ -305,24 +305,10 @@ bool NavGrid::nearestWalkable(Vec3 p, Vec3& out) const {
   return nearestCell(p, false, std::numeric_limits<float>::infinity(), ~0u, cell, out);
 }
 
-int NavGrid::cellUnder(const char* where, Vec3 p) const {
-  // Asked for every moving agent every frame: the named check only for a bad point.
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) detail::requireFinite(where, "point", p);
-  // The cell of cellX and cellZ without their clamping: floor(v) lies in [0, n) exactly when v
-  // does, and there truncating gives the same cell.
-  const float vx = (p.x - originX_) / cellSize_, vz = (p.z - originZ_) / cellSize_;
-  if (!(vx >= 0.0f && vx < static_cast<float>(width_) && vz >= 0.0f && vz < static_cast<float>(depth_))) return -1;
-  return cellIndex(static_cast<int>(vx), static_cast<int>(vz));
-}
-
-bool NavGrid::isWalkable(Vec3 p) const {
-  const int c = cellUnder("NavGrid::isWalkable", p);
-  return c >= 0 && walkable_[c] != 0;
-}
-
-float NavGrid::heightAt(Vec3 p, float fallback) const {
-  const int c = cellUnder("NavGrid::heightAt", p);
-  return c < 0 || area_[c] == kNoArea ? fallback : height_[c];
+void NavGrid::badPoint(const char* where, Vec3 p) {
+  detail::requireFinite(where, "point", p);
+  // Only called for a point that is not finite, which the check above rejects.
+  detail::fail(where, "point is not finite");
 }
 
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {

@@ -79,7 +79,10 @@ class NavGrid {
   bool findPath(Vec3 start, Vec3 end, std::vector<Vec3>& path) const;
 
   // Whether the cell under p is walkable (p.y is ignored).
-  bool isWalkable(Vec3 p) const;
+  bool isWalkable(Vec3 p) const {
+    const int c = cellUnder("NavGrid::isWalkable", p);
+    return c >= 0 && walkable_[static_cast<std::size_t>(c)] != 0;
+  }
   // Whether every cell touched by the straight segment a-b on the ground is walkable (a segment
   // passing exactly through a cell corner needs both cells beside the corner walkable).
   bool isClear(Vec3 a, Vec3 b) const;
@@ -87,7 +90,10 @@ class NavGrid {
   // the grid has no walkable cell.
   bool nearestWalkable(Vec3 p, Vec3& out) const;
   // The region height of the cell under p, or fallback when that cell is not in a region.
-  float heightAt(Vec3 p, float fallback) const;
+  float heightAt(Vec3 p, float fallback) const {
+    const int c = cellUnder("NavGrid::heightAt", p);
+    return c < 0 || area_[static_cast<std::size_t>(c)] == kNoArea ? fallback : height_[static_cast<std::size_t>(c)];
+  }
 
   // For the renderer and debug views. Cell (ix, iz) spans
   // [origin.x + ix * cellSize, origin.x + (ix + 1) * cellSize] in x, likewise in z.
@@ -207,7 +213,17 @@ class NavGrid {
   bool inGrid(int ix, int iz) const { return ix >= 0 && iz >= 0 && ix < width_ && iz < depth_; }
   bool walkableAt(int ix, int iz) const { return inGrid(ix, iz) && walkable_[cellIndex(ix, iz)] != 0; }
   // The index of the cell under p (finite, or std::invalid_argument naming `where`), -1 off the grid.
-  int cellUnder(const char* where, Vec3 p) const;
+  // Asked for every moving agent every frame, so kept inline; the named check (which builds the
+  // message) only for a bad point.
+  int cellUnder(const char* where, Vec3 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) badPoint(where, p);
+    // The cell of cellX and cellZ without their clamping: floor(v) lies in [0, n) exactly when v
+    // does, and there truncating gives the same cell.
+    const float vx = (p.x - originX_) / cellSize_, vz = (p.z - originZ_) / cellSize_;
+    if (!(vx >= 0.0f && vx < static_cast<float>(width_) && vz >= 0.0f && vz < static_cast<float>(depth_))) return -1;
+    return cellIndex(static_cast<int>(vx), static_cast<int>(vz));
+  }
+  [[noreturn]] static void badPoint(const char* where, Vec3 p);
   int cellX(float x) const;  // cell column of x, may lie outside [0, width)
   int cellZ(float z) const;
   float centerX(int ix) const { return originX_ + (static_cast<float>(ix) + 0.5f) * cellSize_; }
@@ -326,6 +342,23 @@ class AgentMover {
   float headingDirX_ = 0.0f, headingDirZ_ = 0.0f, headingWant_ = 0.0f;
   std::uint64_t gridVersion_ = 0;
   std::uint64_t searches_ = 0;
+  // The last answers of the two grid queries behind a cheap destination change, kept with the
+  // grid version and the exact points they were asked for: a followed target that stands still
+  // asks the same questions every frame, and a grid of the same version answers them the same.
+  struct NearestAsked {
+    std::uint64_t gridVersion = 0;  // 0: nothing asked yet (versions start at 1)
+    Vec3 to{}, end{};
+    bool found = false;
+  };
+  struct ClearAsked {
+    std::uint64_t gridVersion = 0;
+    Vec3 a{}, b{};
+    bool clear = false;
+  };
+  NearestAsked nearestAsked_;
+  ClearAsked clearAsked_;
+  bool nearestWalkable(const NavGrid& grid, Vec3 to, Vec3& end);
+  bool isClear(const NavGrid& grid, Vec3 a, Vec3 b);
 };
 
 }  // namespace engine::nav
