@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/nav/nav_grid.h"
+#include "nav/segment_walk.h"
 
 namespace {
 
@@ -246,6 +247,46 @@ TEST(NavGrid, ClearSegments) {
   EXPECT_FALSE(g.isClear({1.5f, 0, -0.5f}, {-0.5f, 0, 1.5f}));
   EXPECT_TRUE(g.isClear({1.5f, 0, 1.5f}, {0.6f, 0, 0.6f}));
   EXPECT_FALSE(g.isClear({-2, 0, -2}, {5, 0, -2})) << "leaves the grid";
+}
+
+// isClear answers a segment over a wholly walkable block at once and walks the cells only
+// otherwise: on a grid of scattered obstacles, after carving and uncarving (each a new grid
+// version), it gives the cell walk's answer for random segments, short and long, some leaving
+// the grid.
+TEST(NavGrid, ClearSegmentsMatchTheCellWalk) {
+  NavGrid g;
+  std::vector<Footprint> obstacles;
+  for (int k = 0; k < 12; ++k)
+    obstacles.push_back({-8.0f + 1.4f * static_cast<float>(k), 3.0f * std::sin(static_cast<float>(k)), 0.4f, 0.3f, 17.0f * static_cast<float>(k)});
+  g.build({region(0, 0, 10, 6), region(0, 8, 3, 3)}, obstacles);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> x(-11, 11), z(-7, 12), near(-1.5f, 1.5f);
+  auto walk = [&g](Vec3 a, Vec3 b) {
+    const Vec3 o = g.origin();
+    const float cs = g.cellSize();
+    return engine::nav::detail::segmentCellsFree((a.x - o.x) / cs, (a.z - o.z) / cs, (b.x - o.x) / cs,
+                                                 (b.z - o.z) / cs, g.width(), g.depth(), [&g](int i, int j) {
+                                                   return i >= 0 && j >= 0 && i < g.width() && j < g.depth() &&
+                                                          g.cellWalkable(i, j);
+                                                 });
+  };
+  int clear = 0, blocked = 0;
+  auto sweep = [&] {
+    for (int k = 0; k < 4000; ++k) {
+      const Vec3 a{x(rng), 0, z(rng)};
+      const Vec3 b = k % 2 ? Vec3{x(rng), 0, z(rng)} : a + Vec3{near(rng), 0, near(rng)};
+      const bool want = walk(a, b);
+      ASSERT_EQ(g.isClear(a, b), want) << a.x << " " << a.z << " to " << b.x << " " << b.z;
+      (want ? clear : blocked)++;
+    }
+  };
+  sweep();
+  const CarverId c = g.addCarver({0, 0, 3, 2, 30});
+  sweep();
+  g.removeCarver(c);
+  sweep();
+  EXPECT_GT(clear, 1000);
+  EXPECT_GT(blocked, 1000);
 }
 
 }  // namespace

@@ -311,12 +311,38 @@ void NavGrid::badPoint(const char* where, Vec3 p) {
   detail::fail(where, "point is not finite");
 }
 
+bool NavGrid::blockWalkable(int i0, int j0, int i1, int j1) const {
+  const int w = width_ + 3;
+  if (blockedVersion_ != version_) {
+    blockedVersion_ = version_;
+    blockedSums_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(depth_ + 3), 0);
+    for (int j = -1; j <= depth_; ++j) {
+      int row = 0;
+      for (int i = -1; i <= width_; ++i) {
+        row += walkableAt(i, j) ? 0 : 1;
+        const std::size_t at = static_cast<std::size_t>(j + 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i + 2);
+        blockedSums_[at] = blockedSums_[at - static_cast<std::size_t>(w)] + row;
+      }
+    }
+  }
+  auto sum = [&](int i, int j) {
+    return blockedSums_[static_cast<std::size_t>(j + 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i + 2)];
+  };
+  return sum(i1, j1) - sum(i0 - 1, j1) - sum(i1, j0 - 1) + sum(i0 - 1, j0 - 1) == 0;
+}
+
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {
-  detail::requireFinite("NavGrid::isClear", "start", a);
-  detail::requireFinite("NavGrid::isClear", "end", b);
-  return detail::segmentCellsFree((a.x - originX_) / cellSize_, (a.z - originZ_) / cellSize_,
-                                  (b.x - originX_) / cellSize_, (b.z - originZ_) / cellSize_, width_, depth_,
-                                  [this](int i, int j) { return walkableAt(i, j); });
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) detail::requireFinite("NavGrid::isClear", "start", a);
+  if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.z)) detail::requireFinite("NavGrid::isClear", "end", b);
+  const float ax = (a.x - originX_) / cellSize_, az = (a.z - originZ_) / cellSize_;
+  const float bx = (b.x - originX_) / cellSize_, bz = (b.z - originZ_) / cellSize_;
+  // Every cell the walk below looks at lies in the block spanned by the cells of the two ends
+  // (it only ever steps from one end's cell toward the other's): when that whole block is
+  // walkable, so is the segment.
+  const int i = detail::segmentCell(ax, width_), j = detail::segmentCell(az, depth_);
+  const int ie = detail::segmentCell(bx, width_), je = detail::segmentCell(bz, depth_);
+  if (blockWalkable(std::min(i, ie), std::min(j, je), std::max(i, ie), std::max(j, je))) return true;
+  return detail::segmentCellsFree(ax, az, bx, bz, width_, depth_, [this](int ci, int cj) { return walkableAt(ci, cj); });
 }
 
 bool NavGrid::cellWalkable(int ix, int iz) const {

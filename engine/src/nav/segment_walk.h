@@ -8,16 +8,19 @@
 
 namespace engine::nav::detail {
 
+// The cell of coordinate v on an axis of `limit` cells: -1 or limit just outside.
+inline int segmentCell(float v, int limit) {
+  return static_cast<int>(std::clamp(std::floor(v), -1.0f, static_cast<float>(limit)));
+}
+
 // Cell (i, j) spans [i, i + 1) x [j, j + 1) in the coordinates given; coordinates outside the
 // grid land on the cells just outside it (-1 or width/depth). Returns false as soon as a
 // crossed cell is not free; through a cell corner both cells beside it count as crossed.
+// Every cell it looks at lies between the two ends' cells on both axes.
 template <class Free>
 bool segmentCellsFree(float ax, float az, float bx, float bz, int width, int depth, Free&& free) {
-  auto cell = [](float v, int limit) {
-    return static_cast<int>(std::clamp(std::floor(v), -1.0f, static_cast<float>(limit)));
-  };
-  int i = cell(ax, width), j = cell(az, depth);
-  const int ie = cell(bx, width), je = cell(bz, depth);
+  int i = segmentCell(ax, width), j = segmentCell(az, depth);
+  const int ie = segmentCell(bx, width), je = segmentCell(bz, depth);
   if (!free(i, j) || !free(ie, je)) return false;
   const int si = ie > i ? 1 : -1, sj = je > j ? 1 : -1;
   int nx = std::abs(ie - i), nz = std::abs(je - j);

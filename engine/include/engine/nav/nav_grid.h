@@ -270,6 +270,14 @@ class NavGrid {
   std::uint64_t version_ = 0;
   mutable std::uint64_t countedVersion_ = ~std::uint64_t{0};
   mutable std::size_t walkableCount_ = 0;
+  // Counts of cells that are not walkable, summed over every block from the corner: entry
+  // (i + 2, j + 2) of a table (width + 3) wide counts cells (i', j') with -1 <= i' <= i and
+  // -1 <= j' <= j, the ring just outside the grid counting as not walkable. Built for
+  // blockedVersion_ when a segment test first needs it.
+  mutable std::vector<int> blockedSums_;
+  mutable std::uint64_t blockedVersion_ = 0;
+  // Whether every cell in [i0, i1] x [j0, j1] (each within -1 .. width or depth) is walkable.
+  bool blockWalkable(int i0, int j0, int i1, int j1) const;
   mutable Graph graph_;
 };
 
