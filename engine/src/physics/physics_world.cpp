@@ -9,6 +9,7 @@
 #include <string>
 
 #include "physics/id_map.h"
+#include "physics/index_list.h"
 #include "physics/moving_grid.h"
 #include "physics/shapes.h"
 #include "physics/spatial_grid.h"
@@ -17,6 +18,7 @@ namespace engine::physics {
 
 using detail::Aabb;
 using detail::IdMap;
+using detail::IndexList;
 using detail::Separation;
 using detail::SpatialGrid;
 using detail::WorldShape;
@@ -114,12 +116,9 @@ bool inside(const Aabb& inner, const Aabb& outer) {
 
 bool sameRotation(Quat a, Quat b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Removes the part of velocity v that runs into a surface which pushed the body along n,
-// without ever turning v sideways: a push against the motion stops the body, a glancing
-// one only slows it.
-void absorb(Vec3& v, Vec3 n) {
-  float into = dot(v, n);
-  if (into >= 0) return;
+// The part of absorb for a velocity that runs into the surface (into < 0), out of line: most
+// pushes meet a body already at rest.
+[[gnu::noinline]] void absorbInto(Vec3& v, Vec3 n, float into) {
   float speed = v.magnitude();
   Vec3 dir = v / speed;
   if (-dot(n, dir) > kStopCosine) {
@@ -128,6 +127,15 @@ void absorb(Vec3& v, Vec3 n) {
   }
   float along = dot(v - n * into, dir);
   v = along > 0 ? dir * along : Vec3{};
+}
+
+// Removes the part of velocity v that runs into a surface which pushed the body along n,
+// without ever turning v sideways: a push against the motion stops the body, a glancing
+// one only slows it.
+inline void absorb(Vec3& v, Vec3 n) {
+  const float into = dot(v, n);
+  if (into >= 0) return;
+  absorbInto(v, n, into);
 }
 
 // Between two dynamic bodies only a fall is stopped: a body sent flying sideways (a launch)
@@ -239,13 +247,13 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::uint32_t> statics, moving;  // enabled proxies by kind, in slot order
   std::vector<Pair> pairs;
-  std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
-  std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
-  std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
-  std::vector<std::uint32_t> sleeperPairs;
+  IndexList awake;     // this step: dynamic bodies that move
+  IndexList repaired;  // this step: moving proxies whose pairs are found again
+  IndexList near, solidPairs, otherSolids;  // this step: indices into pairs
+  IndexList sleeperPairs;
   // Solid bodies that fell asleep since they were last all woken; some may be awake again, or
   // listed twice.
-  std::vector<std::uint32_t> sleepingSolids;
+  IndexList sleepingSolids;
   std::vector<Pair> sortScratch;
   std::vector<Pair> fresh;  // this step: the new pairs
   // Pairs whose two sides rest (statics and dynamic bodies asleep) are parked here, in key
@@ -256,7 +264,7 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> parked;
   std::vector<Contact> parkedContacts;
   std::vector<std::uint32_t> parkedSides;  // by slot: how many parked pairs it is a side of
-  std::vector<std::uint32_t> toPark;       // this step: indices into pairs, ascending
+  IndexList toPark;       // this step: indices into pairs, ascending
   std::vector<std::uint8_t> unparking;     // by slot, while pairs are unparked
   std::vector<Pair> unparked;
   // Parking pays while touches of resting pairs are rare. A touch that brings them all back
@@ -267,19 +275,19 @@ struct PhysicsWorld::Impl {
   std::uint32_t calmSteps = 0;     // steps parked without a touch since the hold last changed
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
-  std::vector<ProxyId> movedBodies;
+  IndexList movedBodies;
   // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
   // again this step.
   std::vector<std::uint8_t> repairing;
-  std::vector<std::uint32_t> marked;  // the slots set in repairing, cleared at the next step
+  IndexList marked;  // the slots set in repairing, cleared at the next step
   // Moving proxies the next step looks at: bodies awake after the last step and proxies posed,
   // stirred or changed since. The others (bodies asleep, agents standing still) are left alone.
-  std::vector<std::uint32_t> active;
+  IndexList active;
   // Proxies whose pairs are found again at the next step: added, turned on or off, changed in
   // shape or kind, and statics that were posed.
-  std::vector<std::uint32_t> rePairs;
+  IndexList rePairs;
   std::size_t staticRePairs = 0;      // of them, how many were static when listed
-  std::vector<std::uint32_t> changedStatics;  // this step: statics whose pairs are found again
+  IndexList changedStatics;  // this step: statics whose pairs are found again
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
@@ -294,9 +302,7 @@ struct PhysicsWorld::Impl {
   }
   // Places p's shape at a pose with a new description; on failure p is left as it was.
   void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, const char* op) {
-    const detail::Placement placed = detail::place(desc, position, rotation, scale);
-    if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, op);
-    p.placed = placed;
+    if (!detail::placeInto(p.placed, desc, position, rotation, scale)) tooFar(p, op);
     p.desc = desc;
     p.trigger = desc.isTrigger;
     posed(p, position, rotation, scale);
@@ -311,10 +317,8 @@ struct PhysicsWorld::Impl {
       if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
       placed.shape.center = center;
       placed.bounds = bounds;
-    } else {
-      const detail::Placement placed = detail::place(p.desc, position, rotation, scale);
-      if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, "setPose");
-      p.placed = placed;
+    } else if (!detail::placeInto(p.placed, p.desc, position, rotation, scale)) {
+      tooFar(p, "setPose");
     }
     posed(p, position, rotation, scale);
   }
@@ -543,7 +547,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   } else {
     // A slot listed twice, freed, turned off or static since is skipped.
     std::sort(active.begin(), active.end());
-    active.erase(std::unique(active.begin(), active.end()), active.end());
+    active.truncate(static_cast<std::size_t>(std::unique(active.begin(), active.end()) - active.begin()));
     for (std::uint32_t s : active) {
       const Proxy& p = proxies[s];
       if (p.queued && p.enabled && p.body != BodyType::None) visit(s);
@@ -721,7 +725,7 @@ void PhysicsWorld::Impl::park() {
     holdOffSteps /= 2;
     calmSteps = 0;
   }
-  std::erase_if(toPark, [this](std::uint32_t k) {
+  toPark.eraseIf([this](std::uint32_t k) {
     const Pair& pr = pairs[k];
     const std::uint64_t since = std::max(movedAt[pr.a], movedAt[pr.b]);
     return !(rests(proxies[pr.a]) && rests(proxies[pr.b]) && pr.nearAt > since && (!pr.wasNear || pr.evaluatedAt > since));
@@ -813,7 +817,7 @@ void PhysicsWorld::Impl::findNear() {
   // looked at keeps its answer.
   const std::uint64_t now = clock;
   const std::uint32_t count = static_cast<std::uint32_t>(pairs.size());
-  near.resize(count);
+  near.reserve(count);
   Pair* const all = pairs.data();
   const std::uint64_t* const moved = movedAt.data();
   std::uint32_t* out = near.data();
@@ -831,7 +835,7 @@ void PhysicsWorld::Impl::findNear() {
     *out = k;
     out += pr.wasNear;
   }
-  near.resize(static_cast<std::size_t>(out - near.data()));
+  near.truncate(static_cast<std::size_t>(out - near.data()));
 }
 
 // Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic
@@ -848,7 +852,7 @@ void PhysicsWorld::Impl::selectPairs() {
     (a.body == BodyType::Dynamic && b.body == BodyType::Dynamic ? solidPairs : otherSolids).push_back(k);
   }
   firstOther = solidPairs.size();
-  solidPairs.insert(solidPairs.end(), otherSolids.begin(), otherSolids.end());
+  solidPairs.append(otherSolids.data(), otherSolids.size());
 }
 
 float PhysicsWorld::Impl::holdOnGround() {
@@ -911,9 +915,11 @@ void PhysicsWorld::Impl::depenetrate() {
 }
 
 void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
-  // Pairs are in key order, so this step's contacts come sorted.
-  current.clear();
+  // Pairs are in key order, so this step's contacts come sorted. Room for every near pair and
+  // every parked contact is made first, so that each contact is a plain store.
   const std::uint64_t evaluated = ++clock;
+  current.resize(near.size() + parkedContacts.size());
+  Contact* at = current.data();
   // The parked pairs' contacts go in among them, by key.
   const Contact* still = parkedContacts.data();
   const Contact* const stillEnd = still + parkedContacts.size();
@@ -925,11 +931,12 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
     if (pr.distance <= tolerance) {
-      while (still != stillEnd && still->key < pr.key) current.push_back(*still++);
-      current.push_back({pr.key, pr.kind});
+      while (still != stillEnd && still->key < pr.key) *at++ = *still++;
+      *at++ = {pr.key, pr.kind};
     }
   }
-  current.insert(current.end(), still, stillEnd);
+  while (still != stillEnd) *at++ = *still++;
+  current.resize(static_cast<std::size_t>(at - current.data()));
 
   auto emit = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});
@@ -940,23 +947,30 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   auto end = [&](const Contact& c) {
     if (c.kind == PairKind::Trigger) emit(ContactKind::TriggerEnd, c.key);
   };
-  std::size_t i = 0, j = 0;
-  while (i < previous.size() || j < current.size()) {
-    if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
-      end(previous[i++]);
-    } else if (i == previous.size() || current[j].key < previous[i].key) {
-      begin(current[j++]);
-    } else {
-      const Contact& was = previous[i++];
-      const Contact& now = current[j++];
-      if (was.kind != now.kind) {
-        end(was);
-        begin(now);
-      } else if (now.kind == PairKind::Trigger) {
-        emit(ContactKind::TriggerStay, now.key);
+  // Both lists are in key order: a contact only in the last step's list ends, one only in this
+  // step's begins, one in both stays (or, if it changed kind, ends and begins anew).
+  const Contact* was = previous.data();
+  const Contact* const wasEnd = was + previous.size();
+  const Contact* now = current.data();
+  const Contact* const nowEnd = now + current.size();
+  while (was != wasEnd && now != nowEnd) {
+    if (was->key == now->key) {
+      if (was->kind != now->kind) {
+        end(*was);
+        begin(*now);
+      } else if (now->kind == PairKind::Trigger) {
+        emit(ContactKind::TriggerStay, now->key);
       }
+      ++was;
+      ++now;
+    } else if (was->key < now->key) {
+      end(*was++);
+    } else {
+      begin(*now++);
     }
   }
+  for (; was != wasEnd; ++was) end(*was);
+  for (; now != nowEnd; ++now) begin(*now);
   std::swap(previous, current);
 }
 
@@ -985,9 +999,10 @@ void PhysicsWorld::Impl::finish() {
   // Bodies that fall asleep, wake on a touch and fall asleep again are listed again: the list
   // keeps only those still asleep once it outgrows the bodies.
   if (sleepingSolids.size() > 2 * moving.size() + 64) {
-    std::erase_if(sleepingSolids, [this](std::uint32_t s) { return !asleepSolid(proxies[s]); });
+    sleepingSolids.eraseIf([this](std::uint32_t s) { return !asleepSolid(proxies[s]); });
     std::sort(sleepingSolids.begin(), sleepingSolids.end());
-    sleepingSolids.erase(std::unique(sleepingSolids.begin(), sleepingSolids.end()), sleepingSolids.end());
+    sleepingSolids.truncate(
+        static_cast<std::size_t>(std::unique(sleepingSolids.begin(), sleepingSolids.end()) - sleepingSolids.begin()));
   }
   lastStepEnd = clock;
 }
@@ -1183,7 +1198,7 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& out) { impl_->step(dt, out); }
 
-const std::vector<ProxyId>& PhysicsWorld::movedBodies() const { return impl_->movedBodies; }
+std::span<const ProxyId> PhysicsWorld::movedBodies() const { return {impl_->movedBodies.data(), impl_->movedBodies.size()}; }
 
 bool PhysicsWorld::asleep(ProxyId id) const { return impl_->get(id, "asleep").asleep; }
 

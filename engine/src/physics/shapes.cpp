@@ -253,41 +253,53 @@ Separation boxBox(const WorldShape& a, const WorldShape& b) {
 
 }  // namespace
 
-Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
+bool placeInto(Placement& out, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
   const Quat q = rotation.normalized();
   const Vec3 s = absVec(scale);
-  Placement out;
-  WorldShape& w = out.shape;
-  w.kind = desc.shape;
   // The columns of the rotation matrix: where the local axes point.
   const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  w.axis = {Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)},
-            Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)},
-            Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)}};
+  const Vec3 ax{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  const Vec3 ay{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  const Vec3 az{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
   const Vec3 c = scaleComponents(desc.center, scale);
-  out.centerTerms = {w.axis[0] * c.x, w.axis[1] * c.y, w.axis[2] * c.z};
+  const Vec3 tx = ax * c.x, ty = ay * c.y, tz = az * c.z;
+  Vec3 half{};
+  float radius = 0, halfSegment = 0;
+  Vec3 extent{};
   switch (desc.shape) {
     case Shape::Box:
-      w.half = scaleComponents(desc.size, s) * 0.5f;
+      half = scaleComponents(desc.size, s) * 0.5f;
+      extent = absVec(ax) * half.x + absVec(ay) * half.y + absVec(az) * half.z;
       break;
     case Shape::Sphere:
-      w.radius = desc.radius * std::max({s.x, s.y, s.z});
+      radius = desc.radius * std::max({s.x, s.y, s.z});
+      extent = {radius, radius, radius};
       break;
     case Shape::Capsule:
-      w.radius = desc.radius * std::max(s.x, s.z);
-      w.halfSegment = std::max(0.0f, 0.5f * desc.height * s.y - w.radius);
+      radius = desc.radius * std::max(s.x, s.z);
+      halfSegment = std::max(0.0f, 0.5f * desc.height * s.y - radius);
+      extent = absVec(ay) * halfSegment + Vec3{radius, radius, radius};
       break;
   }
-  out.extent = halfExtent(w);
-  moveTo(out, position);
-  return out;
-}
-
-void moveTo(Placement& p, Vec3 position) {
-  p.shape.center = centerAt(p, position);
-  p.bounds = {p.shape.center - p.extent, p.shape.center + p.extent};
+  // As centerAt sums it.
+  const Vec3 center = position + tx + ty + tz;
+  const Vec3 low = center - extent, high = center + extent;
+  if (!(std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(low.z) && std::isfinite(high.x) &&
+        std::isfinite(high.y) && std::isfinite(high.z)))
+    return false;
+  WorldShape& w = out.shape;
+  w.center = center;
+  w.axis = {ax, ay, az};
+  w.half = half;
+  w.radius = radius;
+  w.halfSegment = halfSegment;
+  w.kind = desc.shape;
+  out.bounds = {low, high};
+  out.centerTerms = {tx, ty, tz};
+  out.extent = extent;
+  return true;
 }
 
 Vec3 halfExtent(const WorldShape& s) {
