@@ -926,7 +926,7 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   for (std::uint32_t k : near) {
     Pair& pr = pairs[k];
     if (!stillValid(pr)) {
-      pr.distance = detail::separation(proxies[pr.a].shape(), proxies[pr.b].shape()).distance;
+      pr.distance = detail::distanceBetween(proxies[pr.a].shape(), proxies[pr.b].shape());
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;

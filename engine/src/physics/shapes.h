@@ -68,5 +68,7 @@ struct Separation {
   Vec3 normal{0, 1, 0};
 };
 Separation separation(const WorldShape& a, const WorldShape& b);
+// The distance of separation(a, b), the same bits, without the work of finding the normal.
+float distanceBetween(const WorldShape& a, const WorldShape& b);
 
 }  // namespace engine::physics::detail
