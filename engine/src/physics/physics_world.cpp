@@ -260,9 +260,11 @@ struct PhysicsWorld::Impl {
   // order, out of the step's walks: their near answer and distance hold until a side is
   // stirred, and then they come back to pairs before the step looks at them (a sleeper woken by
   // a touch within the step brings every parked pair back, and the step looks again).
-  // parkedContacts lists the parked pairs in contact.
+  // A parked pair's contact stands while it is parked: it leaves previous when the pair is
+  // parked and comes back when the pair does, and parkedStays lists the parked trigger pairs in
+  // contact, which stay in every step's reports.
   std::vector<Pair> parked;
-  std::vector<Contact> parkedContacts;
+  std::vector<std::uint64_t> parkedStays;
   std::vector<std::uint32_t> parkedSides;  // by slot: how many parked pairs it is a side of
   IndexList toPark;       // this step: indices into pairs, ascending
   std::vector<std::uint8_t> unparking;     // by slot, while pairs are unparked
@@ -358,6 +360,10 @@ struct PhysicsWorld::Impl {
   // A proxy leaves the world: its pairs go now, before its slot can be given to another.
   void dropPairs(std::uint32_t slot) {
     std::erase_if(pairs, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
+    dropParked(slot);
+  }
+  // The parked pairs of a proxy go, with their contacts.
+  void dropParked(std::uint32_t slot) {
     if (parkedSides[slot] == 0) return;
     std::erase_if(parked, [this, slot](const Pair& pr) {
       if (pr.a != slot && pr.b != slot) return false;
@@ -376,11 +382,20 @@ struct PhysicsWorld::Impl {
     wakeSolids = true;
   }
 
-  void forgetContacts(ProxyId id) {
+  // The proxy's contacts end without reports: those of its parked pairs too, which go now
+  // (its pairs are found again at the next step).
+  void forgetContacts(std::uint32_t slot, ProxyId id) {
     std::erase_if(previous, [id](const Contact& c) {
       return static_cast<ProxyId>(c.key >> 32) == id || static_cast<ProxyId>(c.key) == id;
     });
+    dropParked(slot);
   }
+  static bool inContact(const Pair& pr) {
+    const float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
+    return pr.wasNear && pr.distance <= tolerance;
+  }
+  void contactsBack(const std::vector<Pair>& list);
+  void contactsAside(const std::vector<Pair>& list);
 
   bool dynamicAwake(const Proxy& p) const { return p.body == BodyType::Dynamic && !p.asleep; }
   bool asleepSolid(const Proxy& p) const {
@@ -711,6 +726,7 @@ void PhysicsWorld::Impl::unpark(bool all) {
       if (s < unparking.size()) unparking[s] = 0;
   }
   mergeSorted(unparked);
+  contactsBack(unparked);
   listParkedContacts();
 }
 
@@ -745,6 +761,7 @@ void PhysicsWorld::Impl::park() {
     }
   }
   pairs.resize(out);
+  contactsAside(unparked);
   // Merged into parked, both in key order.
   const std::size_t kept = parked.size();
   parked.insert(parked.end(), unparked.begin(), unparked.end());
@@ -754,11 +771,36 @@ void PhysicsWorld::Impl::park() {
 }
 
 void PhysicsWorld::Impl::listParkedContacts() {
-  parkedContacts.clear();
-  for (const Pair& pr : parked) {
-    const float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    if (pr.wasNear && pr.distance <= tolerance) parkedContacts.push_back({pr.key, pr.kind});
+  parkedStays.clear();
+  for (const Pair& pr : parked)
+    if (pr.kind == PairKind::Trigger && inContact(pr)) parkedStays.push_back(pr.key);
+}
+
+// Pairs back from parking (in key order) bring their contacts back to previous, in key order.
+void PhysicsWorld::Impl::contactsBack(const std::vector<Pair>& list) {
+  const std::size_t kept = previous.size();
+  for (const Pair& pr : list)
+    if (inContact(pr)) previous.push_back({pr.key, pr.kind});
+  if (previous.size() == kept) return;
+  std::inplace_merge(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(kept), previous.end(),
+                     [](const Contact& x, const Contact& y) { return x.key < y.key; });
+}
+
+// Pairs being parked (in key order) set their contacts aside: they are in previous, from the
+// step that has just reported them.
+void PhysicsWorld::Impl::contactsAside(const std::vector<Pair>& list) {
+  std::size_t out = 0, i = 0;
+  auto next = list.begin();
+  for (; i < previous.size(); ++i) {
+    const std::uint64_t key = previous[i].key;
+    while (next != list.end() && (next->key < key || !inContact(*next))) ++next;
+    if (next != list.end() && next->key == key) {
+      ++next;
+      continue;
+    }
+    previous[out++] = previous[i];
   }
+  previous.resize(out);
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
@@ -915,14 +957,11 @@ void PhysicsWorld::Impl::depenetrate() {
 }
 
 void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
-  // Pairs are in key order, so this step's contacts come sorted. Room for every near pair and
-  // every parked contact is made first, so that each contact is a plain store.
+  // Pairs are in key order, so this step's contacts come sorted. Room for every near pair is
+  // made first, so that each contact is a plain store. Parked pairs' contacts stand aside.
   const std::uint64_t evaluated = ++clock;
-  current.resize(near.size() + parkedContacts.size());
+  current.resize(near.size());
   Contact* at = current.data();
-  // The parked pairs' contacts go in among them, by key.
-  const Contact* still = parkedContacts.data();
-  const Contact* const stillEnd = still + parkedContacts.size();
   for (std::uint32_t k : near) {
     Pair& pr = pairs[k];
     if (!stillValid(pr)) {
@@ -930,16 +969,19 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    if (pr.distance <= tolerance) {
-      while (still != stillEnd && still->key < pr.key) *at++ = *still++;
-      *at++ = {pr.key, pr.kind};
-    }
+    if (pr.distance <= tolerance) *at++ = {pr.key, pr.kind};
   }
-  while (still != stillEnd) *at++ = *still++;
   current.resize(static_cast<std::size_t>(at - current.data()));
 
-  auto emit = [&out](ContactKind kind, std::uint64_t key) {
+  // The parked trigger pairs in contact stay, each in its place by key among the others.
+  const std::uint64_t* stay = parkedStays.data();
+  const std::uint64_t* const stayEnd = stay + parkedStays.size();
+  auto emitOne = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});
+  };
+  auto emit = [&](ContactKind kind, std::uint64_t key) {
+    for (; stay != stayEnd && *stay < key; ++stay) emitOne(ContactKind::TriggerStay, *stay);
+    emitOne(kind, key);
   };
   auto begin = [&](const Contact& c) {
     emit(c.kind == PairKind::Trigger ? ContactKind::TriggerBegin : ContactKind::CollisionBegin, c.key);
@@ -971,6 +1013,7 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   }
   for (; was != wasEnd; ++was) end(*was);
   for (; now != nowEnd; ++now) begin(*now);
+  for (; stay != stayEnd; ++stay) emitOne(ContactKind::TriggerStay, *stay);
   std::swap(previous, current);
 }
 
@@ -1080,7 +1123,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.regrouped();
   w.dropPairs(slot);
   w.movingGrid.take(slot);
-  w.forgetContacts(id);
+  w.forgetContacts(slot, id);
   w.proxies[slot] = Impl::Proxy{};
   w.movedAt[slot] = 0;
   w.freeSlots.push_back(slot);
@@ -1115,7 +1158,7 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   impl_->pairAgain(slot);
   if (!on) {
     p.velocity = {};
-    impl_->forgetContacts(id);
+    impl_->forgetContacts(slot, id);
   }
 }
 
