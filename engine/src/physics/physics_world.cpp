@@ -46,8 +46,9 @@ constexpr std::int64_t kMovingMaxCells = 64;
 // it leaves them: walking characters cover that in several steps.
 constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
-// moving proxy rather than through a grid.
-constexpr std::size_t kBruteForceWork = 256;
+// moving proxy rather than through the grid (a grid query costs about as much as a dozen or two
+// box tests over proxies spread through memory).
+constexpr std::size_t kBruteForceWork = 16;
 // From this many pairs on, sorting them by key counts digits rather than comparing.
 constexpr std::size_t kRadixSortMin = 1024;
 // Up to this many new pairs are merged in a block at a time, each after a binary search.
