@@ -86,6 +86,18 @@ std::string describe(float v) {
   throw std::invalid_argument(std::string("PhysicsWorld::") + op + ": " + what);
 }
 
+// Failures built out of line, so that the calls checking every pose stay small enough to inline
+// and keep their values in registers.
+[[noreturn, gnu::noinline, gnu::cold]] void failMissing(const char* op, ProxyId id) {
+  fail(op, "no proxy with id " + std::to_string(id));
+}
+[[noreturn, gnu::noinline, gnu::cold]] void failValue(const char* op, const char* what, Vec3 v) {
+  fail(op, what + describe(v));
+}
+[[noreturn, gnu::noinline, gnu::cold]] void failRotation(const char* op) {
+  fail(op, "rotation must be a finite, non-zero quaternion");
+}
+
 void checkDesc(const ColliderDesc& d, const char* op) {
   if (d.shape != Shape::Box && d.shape != Shape::Sphere && d.shape != Shape::Capsule)
     fail(op, "unknown collider shape " + std::to_string(static_cast<int>(d.shape)));
@@ -294,13 +306,13 @@ struct PhysicsWorld::Impl {
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
-    if (slot == IdMap::kMissing) fail(op, "no proxy with id " + std::to_string(id));
+    if (slot == IdMap::kMissing) failMissing(op, id);
     return slot;
   }
   Proxy& get(ProxyId id, const char* op) { return proxies[slotOf(id, op)]; }
   const Proxy& get(ProxyId id, const char* op) const { return proxies[slotOf(id, op)]; }
 
-  [[noreturn]] static void tooFar(const Proxy& p, const char* op) {
+  [[noreturn, gnu::noinline, gnu::cold]] static void tooFar(const Proxy& p, const char* op) {
     fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
   }
   // Places p's shape at a pose with a new description; on failure p is left as it was.
@@ -1185,11 +1197,11 @@ BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyT
 void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
   const std::uint32_t slot = impl_->slotOf(id, "setPose");
   Impl::Proxy& p = impl_->proxies[slot];
-  if (!finite(position)) fail("setPose", "position must be finite, got " + describe(position));
+  if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
   if (!finite(rotation) || rotation.w * rotation.w + rotation.x * rotation.x +
                                    rotation.y * rotation.y + rotation.z * rotation.z < 1e-12f)
-    fail("setPose", "rotation must be a finite, non-zero quaternion");
-  if (!finite(scale)) fail("setPose", "scale must be finite, got " + describe(scale));
+    failRotation("setPose");
+  if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
   impl_->pose(p, position, rotation, scale);
