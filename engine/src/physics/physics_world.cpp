@@ -66,8 +66,10 @@ constexpr std::uint32_t kMaxParkHoldOff = 1024;
 constexpr float kMinBounceSpeed = 0.5f;
 
 bool finite(float v) { return std::isfinite(v); }
-bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
-bool finite(Quat q) { return finite(q.w) && finite(q.x) && finite(q.y) && finite(q.z); }
+// v - v is 0 for a finite v and NaN otherwise, and a NaN carries through the sum: one compare
+// for all the values.
+bool finite(Vec3 v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0.0f; }
+bool finite(Quat q) { return (q.w - q.w) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) == 0.0f; }
 
 std::string describe(Vec3 v) {
   char buf[96];
@@ -1197,11 +1199,13 @@ BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyT
 void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
   const std::uint32_t slot = impl_->slotOf(id, "setPose");
   Impl::Proxy& p = impl_->proxies[slot];
-  if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
-  if (!finite(rotation) || rotation.w * rotation.w + rotation.x * rotation.x +
-                                   rotation.y * rotation.y + rotation.z * rotation.z < 1e-12f)
-    failRotation("setPose");
-  if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+  const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+  // One test for the usual pose, each in turn for the message otherwise.
+  if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
+    if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+    if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
+    if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+  }
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
   impl_->pose(p, position, rotation, scale);

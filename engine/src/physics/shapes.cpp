@@ -301,8 +301,10 @@ bool placeInto(Placement& out, const ColliderDesc& desc, Vec3 position, Quat rot
   // As centerAt sums it.
   const Vec3 center = position + tx + ty + tz;
   const Vec3 low = center - extent, high = center + extent;
-  if (!(std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(low.z) && std::isfinite(high.x) &&
-        std::isfinite(high.y) && std::isfinite(high.z)))
+  // v - v is 0 for a finite v and NaN otherwise, and a NaN carries through the sum.
+  if (!((low.x - low.x) + (low.y - low.y) + (low.z - low.z) + (high.x - high.x) + (high.y - high.y) +
+            (high.z - high.z) ==
+        0.0f))
     return false;
   WorldShape& w = out.shape;
   w.center = center;
