@@ -67,6 +67,7 @@ inline float sumOf(const AvoidanceBody& b) { return (b.position.x + b.position.y
 void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector<Vec3>& pushes) {
   pushes.assign(bodies.size(), Vec3{});
   overlaps_ = 0;
+  pushed_.clear();
   if (bodies.size() < 2) return;
   if (bodies.size() <= pairwiseLimit_) {
     solveByPairs(bodies, pushes);
@@ -158,6 +159,7 @@ void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const
         }
       }
     pushes[static_cast<std::size_t>(i)] = capped(px, pz, a.radius);
+    notePushed(static_cast<std::size_t>(i), pushes);
   }
 }
 
@@ -191,15 +193,11 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std:
   if (maxRadius <= 0.0f) return;
 
   // Each pair once (the distance test is the same either way round), only among bodies closer
-  // in x than their reach: one at least that far in x is at least that far away. Each
-  // overlapping partner goes into the row of each body of the pair that takes pushes: a table
-  // of n rows of up to n partners.
-  if (partners_.size() < n * n) partners_.resize(n * n);
-  int* partners = partners_.data();
-  partnerCount_.assign(n, 0);
-  int* count = partnerCount_.data();
-  bool gridKnown = false;
-  float halfCell = 0.0f;
+  // in x than their reach: one at least that far in x is at least that far away. The pairs
+  // that overlap are noted by their places in x order, and looked at after the sweep.
+  if (overlapping_.size() < n * (n - 1) / 2) overlapping_.resize(n * (n - 1) / 2);
+  Pair* found = overlapping_.data();
+  std::size_t overlaps = 0;
   for (std::size_t s = 0; s < n; ++s) {
     const float ax = sweep[s].x, az = sweep[s].z, ar = sweep[s].radius;
     const float farthest = ar + maxRadius;
@@ -208,26 +206,33 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std:
       if (bx - ax >= farthest) break;
       const float reach = ar + sweep[t].radius;
       const float dx = ax - bx, dz = az - sweep[t].z;
-      if (dx * dx + dz * dz >= reach * reach) continue;
-      // The grid would pair only bodies in neighbouring cells; the same test keeps the very
-      // same pairs. It is laid out only when some pair overlaps, and bodies at most half a cell
-      // apart on both axes surely lie in neighbouring cells: only others are looked up.
-      if (!gridKnown) {
-        halfCell = layOutGrid(sweep[0].x, sweep[n - 1].x, minZ, maxZ, maxRadius, n);
-        gridKnown = true;
-      }
-      const int i = sweep[s].index, j = sweep[t].index;
-      if (!(std::abs(dx) <= halfCell && std::abs(dz) <= halfCell)) {
-        const BodyCell& ci = cellOf(body, i);
-        const BodyCell& cj = cellOf(body, j);
-        if (std::abs(ci.column - cj.column) > 1 || std::abs(ci.row - cj.row) > 1) continue;
-      }
-      if (body[i].pushable && ar > 0.0f) partners[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(count[i]++)] = j;
-      if (body[j].pushable && sweep[t].radius > 0.0f)
-        partners[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(count[j]++)] = i;
+      if (dx * dx + dz * dz < reach * reach) found[overlaps++] = {static_cast<int>(s), static_cast<int>(t)};
     }
   }
-  if (!gridKnown) return;
+  if (overlaps == 0) return;
+
+  // The grid would pair only bodies in neighbouring cells; the same test keeps the very same
+  // pairs. Bodies at most half a cell apart on both axes surely lie in neighbouring cells:
+  // only others are looked up. Each partner goes into the row of each body of the pair that
+  // takes pushes: a table of n rows of up to n partners.
+  const float halfCell = layOutGrid(sweep[0].x, sweep[n - 1].x, minZ, maxZ, maxRadius, n);
+  if (partners_.size() < n * n) partners_.resize(n * n);
+  int* partners = partners_.data();
+  partnerCount_.assign(n, 0);
+  int* count = partnerCount_.data();
+  for (std::size_t k = 0; k < overlaps; ++k) {
+    const Sweep& a = sweep[found[k].first];
+    const Sweep& b = sweep[found[k].second];
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    const int i = a.index, j = b.index;
+    if (!(std::abs(dx) <= halfCell && std::abs(dz) <= halfCell)) {
+      const BodyCell& ci = cellOf(body, i);
+      const BodyCell& cj = cellOf(body, j);
+      if (std::abs(ci.column - cj.column) > 1 || std::abs(ci.row - cj.row) > 1) continue;
+    }
+    if (body[i].pushable && a.radius > 0.0f) partners[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(count[i]++)] = j;
+    if (body[j].pushable && b.radius > 0.0f) partners[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(count[j]++)] = i;
+  }
 
   // Each pushable body adds its partners' pushes in the grid's order: by cell, then by index.
   for (std::size_t i = 0; i < n; ++i) {
@@ -253,6 +258,7 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std:
       addPush(a, b, static_cast<int>(i), other, d2, reach, px, pz);
     }
     pushes[i] = capped(px, pz, a.radius);
+    notePushed(i, pushes);
   }
 }
 

@@ -49,6 +49,8 @@ class LocalAvoidance {
 
   // Number of neighbour pairs closer than their summed radii in the last solve.
   std::size_t overlapCount() const { return overlaps_; }
+  // The bodies whose push in the last solve is not zero, in order.
+  const std::vector<std::size_t>& pushedBodies() const { return pushed_; }
 
  private:
   // The neighbour grid of one solve: cells `cell` wide from (minX, minZ), w x d of them.
@@ -79,12 +81,17 @@ class LocalAvoidance {
 
   std::size_t pairwiseLimit_;
   // Scratch reused from frame to frame. The grid: bodies sorted by cell. A small crowd: the
-  // bodies in order of x, with what the sweep reads; each body's cell on the grid; each body's overlapping partners, n to a row, and their number.
+  // bodies in order of x, with what the sweep reads; the overlapping pairs (by place in that
+  // order); each body's cell on the grid; each body's overlapping partners, n to a row, and their number.
   struct Sweep {
     float x = 0.0f, z = 0.0f, radius = 0.0f;
     int index = 0;
   };
   std::vector<Sweep> byX_;
+  struct Pair {
+    int first, second;
+  };
+  std::vector<Pair> overlapping_;
   Cells grid_{};
   std::uint32_t cellStamp_ = 0;
   std::vector<BodyCell> cellOf_;
@@ -95,6 +102,10 @@ class LocalAvoidance {
   std::vector<int> nextSlot_;
   std::vector<int> order_;
   std::size_t overlaps_ = 0;
+  std::vector<std::size_t> pushed_;
+  void notePushed(std::size_t i, const std::vector<Vec3>& pushes) {
+    if (pushes[i].x != 0.0f || pushes[i].z != 0.0f) pushed_.push_back(i);
+  }
 };
 
 }  // namespace engine::nav
