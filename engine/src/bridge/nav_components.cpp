@@ -226,8 +226,7 @@ void NavigationBridge::keepAgentsApart(const nav::NavGrid& g) {
     GameObject& o = bodyAgents_[i]->object();
     Vec3 p = worldPositionOf(o) + pushes_[i];
     // Never pushed off the walkable ground.
-    if (!g.isWalkable(p)) continue;
-    p.y = g.heightAt(p, p.y);
+    if (!g.walkableHeight(p, p.y)) continue;
     if (o.parentObject())
       o.setPosition(p);
     else

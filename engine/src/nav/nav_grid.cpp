@@ -325,6 +325,13 @@ float NavGrid::heightAt(Vec3 p, float fallback) const {
   return c < 0 || area_[c] == kNoArea ? fallback : height_[c];
 }
 
+bool NavGrid::walkableHeight(Vec3 p, float& height) const {
+  const int c = cellUnder("NavGrid::isWalkable", p);
+  if (c < 0 || walkable_[c] == 0) return false;
+  if (area_[c] != kNoArea) height = height_[c];
+  return true;
+}
+
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {
   detail::requireFinite("NavGrid::isClear", "start", a);
   detail::requireFinite("NavGrid::isClear", "end", b);

@@ -88,6 +88,9 @@ class NavGrid {
   bool nearestWalkable(Vec3 p, Vec3& out) const;
   // The region height of the cell under p, or fallback when that cell is not in a region.
   float heightAt(Vec3 p, float fallback) const;
+  // isWalkable and heightAt in one look: whether the cell under p is walkable, and if so its
+  // region height written to height (left as it is when that cell is in no region).
+  bool walkableHeight(Vec3 p, float& height) const;
 
   // For the renderer and debug views. Cell (ix, iz) spans
   // [origin.x + ix * cellSize, origin.x + (ix + 1) * cellSize] in x, likewise in z.
