@@ -254,6 +254,7 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std:
       const float reach = a.radius + b.radius;
       float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
       const float d2 = dx * dx + dz * dz;
+      // A pair of pushable bodies is seen from both sides; count it once.
       if (!b.pushable || static_cast<int>(i) < other) ++overlaps_;
       addPush(a, b, static_cast<int>(i), other, d2, reach, px, pz);
     }
@@ -270,10 +271,10 @@ float LocalAvoidance::layOutGrid(float minX, float maxX, float minZ, float maxZ,
     cellStamp_ = 1;
   }
   // A body's column is its x's distance from the grid's edge over the cell width, rounded
-  // down, and two bodies at most half a cell apart get columns at most one apart: each of the
-  // two roundings (the distance, the quotient) is off by at most 2^-24 of a value that is at
-  // most the grid's width in cells, far below the half cell to spare on a grid under 2^16
-  // cells wide. Rows alike.
+  // down. For two bodies at most half a cell apart the two quotients differ by at most half,
+  // plus the rounding of the distance and of the quotient: 2^-24 of each, in cells at most
+  // the grid's width, so under 2^-7 on a grid under 2^16 cells wide. Quotients less than one
+  // apart round down to columns at most one apart. Rows alike.
   constexpr int kNarrow = 1 << 16;
   return grid_.w < kNarrow && grid_.d < kNarrow ? 0.5f * grid_.cell : -1.0f;
 }
@@ -285,7 +286,7 @@ const LocalAvoidance::BodyCell& LocalAvoidance::cellOf(const AvoidanceBody* body
     c.stamp = cellStamp_;
     c.column = grid_.column(p.x);
     c.row = grid_.row(p.z);
-    c.rank = static_cast<std::int64_t>(c.row * grid_.w + c.column) * static_cast<std::int64_t>(cellOf_.size()) + k;
+    c.rank = (static_cast<std::int64_t>(c.row) * grid_.w + c.column) * static_cast<std::int64_t>(cellOf_.size()) + k;
   }
   return c;
 }

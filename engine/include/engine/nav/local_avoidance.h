@@ -82,14 +82,15 @@ class LocalAvoidance {
   std::size_t pairwiseLimit_;
   // Scratch reused from frame to frame. The grid: bodies sorted by cell. A small crowd: the
   // bodies in order of x, with what the sweep reads; the overlapping pairs (by place in that
-  // order); each body's cell on the grid; each body's overlapping partners, n to a row, and their number.
+  // order); the grid and each body's cell on it; each body's partners, n to a row, and their
+  // number.
   struct Sweep {
     float x = 0.0f, z = 0.0f, radius = 0.0f;
     int index = 0;
   };
   std::vector<Sweep> byX_;
   struct Pair {
-    int first, second;
+    int first = 0, second = 0;
   };
   std::vector<Pair> overlapping_;
   Cells grid_{};
@@ -103,6 +104,7 @@ class LocalAvoidance {
   std::vector<int> order_;
   std::size_t overlaps_ = 0;
   std::vector<std::size_t> pushed_;
+  // Body i's push is written: listed unless it is zero.
   void notePushed(std::size_t i, const std::vector<Vec3>& pushes) {
     if (pushes[i].x != 0.0f || pushes[i].z != 0.0f) pushed_.push_back(i);
   }
