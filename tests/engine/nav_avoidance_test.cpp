@@ -137,11 +137,37 @@ TEST(LocalAvoidance, SmallCrowdPairByPairGivesTheGridsPushesBitForBit) {
   EXPECT_GT(overlaps, 2000u) << "the crowds overlap a lot";
 }
 
-TEST(LocalAvoidance, RefusesBadBodies) {
-  LocalAvoidance avoid;
-  std::vector<Vec3> pushes;
-  EXPECT_THROW(avoid.solve({{{0, 0, 0}, 0.5f, true}, {{NAN, 0, 0}, 0.5f, true}}, pushes), std::invalid_argument);
-  EXPECT_THROW(avoid.solve({{{0, 0, 0}, -1.0f, true}, {{1, 0, 0}, 0.5f, true}}, pushes), std::invalid_argument);
+TEST(LocalAvoidance, RefusesBadBodiesNamingThemAndTakesHugeGoodOnes) {
+  // Pair by pair and through the grid alike. The bodies are checked by one sum a frame, which
+  // huge finite coordinates push past the largest float: those are still good bodies.
+  for (std::size_t pairwise : {LocalAvoidance::kPairwiseLimit, std::size_t{0}}) {
+    SCOPED_TRACE(pairwise ? "pair by pair" : "through the grid");
+    LocalAvoidance avoid(pairwise);
+    std::vector<Vec3> pushes;
+    struct Bad {
+      std::vector<AvoidanceBody> bodies;
+      const char* named;
+    };
+    const std::vector<Bad> bad = {
+        {{{{0, 0, 0}, 0.5f, true}, {{NAN, 0, 0}, 0.5f, true}}, "body 1 position"},
+        {{{{0, 0, 0}, 0.5f, true}, {{1, INFINITY, 0}, 0.5f, true}, {{0, 0, -INFINITY}, 0.5f, true}}, "body 1 position"},
+        {{{{0, 0, 0}, -1.0f, true}, {{1, 0, 0}, 0.5f, true}}, "body 0 radius"},
+        {{{{0, 0, 0}, 0.5f, true}, {{1, 0, 0}, INFINITY, true}}, "body 1 radius"},
+    };
+    for (const Bad& b : bad) {
+      try {
+        avoid.solve(b.bodies, pushes);
+        ADD_FAILURE() << "accepted a bad " << b.named;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find(b.named), std::string::npos) << e.what();
+      }
+    }
+    const float huge = 3e38f;
+    avoid.solve({{{huge, huge, huge}, 0.5f, true}, {{huge, huge, huge}, 0.5f, true}}, pushes);
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].x, -0.25f);
+    EXPECT_EQ(pushes[1].x, 0.25f);
+  }
 }
 
 // Agents in a world: a 40 m x 10 m walk; walkers head for each other along it.

@@ -195,6 +195,10 @@ TEST(NavGrid, HeightAndWalkabilityAreThoseOfTheCellUnderThePoint) {
     const float h = g.heightAt(p, 7.0f);
     ASSERT_EQ(h, height) << "at (" << p.x << ", " << p.z << ")";
     ASSERT_EQ(g.isWalkable(p), walkable) << "at (" << p.x << ", " << p.z << ")";
+    // Both in one look: the height only where walkable, else left as it was.
+    float both = 7.0f;
+    ASSERT_EQ(g.walkableHeight(p, both), walkable) << "at (" << p.x << ", " << p.z << ")";
+    ASSERT_EQ(both, walkable ? height : 7.0f) << "at (" << p.x << ", " << p.z << ")";
     raised += h == 0.5f;
     lowered += h == -1.25f;
     blocked += h == 0.5f && !walkable;

@@ -195,29 +195,43 @@ void NavigationBridge::removeKeepClear(NavKeepClear& k) {
   keepClear_.erase(std::remove(keepClear_.begin(), keepClear_.end(), &k), keepClear_.end());
 }
 
+namespace {
+// The world position of an object: an object without a parent holds it as its local position,
+// read without asking for the world pose.
+Vec3 worldPositionOf(const GameObject& o) { return o.parentObject() ? o.position() : o.localPosition(); }
+}  // namespace
+
 void NavigationBridge::keepAgentsApart(const nav::NavGrid& g) {
-  bodies_.clear();
-  bodyAgents_.clear();
   // Agents that avoid, in the order they joined; one that is turned off (a held victim) still
-  // takes up room but is not pushed. Then the bodies to keep clear of.
+  // takes up room but is not pushed. Then the bodies to keep clear of. Written in place: the
+  // lists are as long as last frame's, or nearly.
+  bodies_.resize(agents_.size() + keepClear_.size());
+  bodyAgents_.resize(agents_.size());
+  nav::AvoidanceBody* body = bodies_.data();
+  std::size_t count = 0;
   for (NavAgent* a : agents_) {
-    if (!a->avoidance || !a->object().activeInHierarchy()) continue;
-    bodies_.push_back({a->object().position(), a->radius, a->isActiveAndEnabled(), a->velocity()});
-    bodyAgents_.push_back(a);
+    if (!a->avoidance) continue;
+    const GameObject& o = a->object();
+    if (!o.activeInHierarchy()) continue;
+    bodyAgents_[count] = a;
+    body[count++] = {worldPositionOf(o), a->radius, a->enabled(), a->velocity()};
   }
-  if (bodies_.empty()) return;
+  if (count == 0) return;
+  const std::size_t agentCount = count;
   for (NavKeepClear* k : keepClear_)
-    if (k->isActiveAndEnabled()) bodies_.push_back({k->object().position(), k->radius, false, {}});
+    if (k->isActiveAndEnabled()) body[count++] = {worldPositionOf(k->object()), k->radius, false, {}};
+  bodies_.resize(count);
   avoidance_.solve(bodies_, pushes_);
-  for (std::size_t i = 0; i < bodyAgents_.size(); ++i) {
-    Vec3 push = pushes_[i];
-    if (push.x == 0.0f && push.z == 0.0f) continue;
+  for (std::size_t i : avoidance_.pushedBodies()) {
+    if (i >= agentCount) break;
     GameObject& o = bodyAgents_[i]->object();
-    Vec3 p = o.position() + push;
+    Vec3 p = worldPositionOf(o) + pushes_[i];
     // Never pushed off the walkable ground.
-    if (!g.isWalkable(p)) continue;
-    p.y = g.heightAt(p, p.y);
-    o.setPosition(p);
+    if (!g.walkableHeight(p, p.y)) continue;
+    if (o.parentObject())
+      o.setPosition(p);
+    else
+      o.setLocalPosition(p);
   }
 }
 

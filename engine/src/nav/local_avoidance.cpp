@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "nav/nav_check.h"
@@ -57,32 +57,39 @@ inline Vec3 capped(float px, float pz, float radius) {
   return {px, 0.0f, pz};
 }
 
+// The sum of a body's numbers. The sum over all bodies is finite when every number is (or
+// some huge ones add up past the largest float, which a closer look then clears): one test a
+// frame for the check of every body, whose messages are made only when the test fails.
+inline float sumOf(const AvoidanceBody& b) { return (b.position.x + b.position.y) + (b.position.z + b.radius); }
+
 }  // namespace
 
 void LocalAvoidance::solve(const std::vector<AvoidanceBody>& bodies, std::vector<Vec3>& pushes) {
-  const char* where = "LocalAvoidance::solve";
-  const int n = static_cast<int>(bodies.size());
   pushes.assign(bodies.size(), Vec3{});
   overlaps_ = 0;
-  if (n < 2) return;
-
-  float maxRadius = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    const AvoidanceBody& b = bodies[static_cast<std::size_t>(i)];
-    // The messages are made only for a bad body: this runs every frame.
-    const Vec3 p = b.position;
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !(b.radius >= 0.0f) ||
-        !std::isfinite(b.radius)) {
-      detail::requireFinite(where, "body " + std::to_string(i) + " position", p);
-      detail::requireNonNegative(where, "body " + std::to_string(i) + " radius", b.radius);
-    }
+  pushed_.clear();
+  if (bodies.size() < 2) return;
+  if (bodies.size() <= pairwiseLimit_) {
+    solveByPairs(bodies, pushes);
+    return;
+  }
+  float maxRadius = 0.0f, least = 0.0f, sum = 0.0f;
+  for (const AvoidanceBody& b : bodies) {
+    sum += sumOf(b);
+    least = std::min(least, b.radius);
     maxRadius = std::max(maxRadius, b.radius);
   }
+  if (!(sum - sum == 0.0f) || least < 0.0f) refuseBadBodies(bodies);
   if (maxRadius <= 0.0f) return;
-  if (bodies.size() <= pairwiseLimit_)
-    solveByPairs(bodies, maxRadius, pushes);
-  else
-    solveByGrid(bodies, cellsFor(bodies, maxRadius), pushes);
+  solveByGrid(bodies, cellsFor(bodies, maxRadius), pushes);
+}
+
+void LocalAvoidance::refuseBadBodies(const std::vector<AvoidanceBody>& bodies) {
+  const char* where = "LocalAvoidance::solve";
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    detail::requireFinite(where, "body " + std::to_string(i) + " position", bodies[i].position);
+    detail::requireNonNegative(where, "body " + std::to_string(i) + " radius", bodies[i].radius);
+  }
 }
 
 LocalAvoidance::Cells LocalAvoidance::cellsFor(const std::vector<AvoidanceBody>& bodies, float maxRadius) {
@@ -93,11 +100,16 @@ LocalAvoidance::Cells LocalAvoidance::cellsFor(const std::vector<AvoidanceBody>&
     minZ = std::min(minZ, b.position.z);
     maxZ = std::max(maxZ, b.position.z);
   }
+  return cellsWithin(minX, maxX, minZ, maxZ, maxRadius, bodies.size());
+}
+
+LocalAvoidance::Cells LocalAvoidance::cellsWithin(float minX, float maxX, float minZ, float maxZ, float maxRadius,
+                                                  std::size_t count) {
   // Cells two radii wide: any two bodies that overlap lie in the same or neighbouring cells.
   // Far-flung bodies would make a huge grid; the cell grows so the grid stays near n cells.
   float cell = 2.0f * maxRadius;
   const float spanX = maxX - minX, spanZ = maxZ - minZ;
-  const float limit = 4.0f * static_cast<float>(bodies.size()) + 16.0f;
+  const float limit = 4.0f * static_cast<float>(count) + 16.0f;
   if ((spanX / cell + 1.0f) * (spanZ / cell + 1.0f) > limit)
     cell = std::max(cell, std::sqrt((spanX + cell) * (spanZ + cell) / limit));
   return {minX, minZ, cell, static_cast<int>(spanX / cell) + 1, static_cast<int>(spanZ / cell) + 1};
@@ -107,19 +119,19 @@ void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const
   const int n = static_cast<int>(bodies.size());
   const int w = g.w, d = g.d;
   // Counting sort of the bodies by cell, keeping their given order within a cell.
-  cellOf_.resize(bodies.size());
+  cellIndex_.resize(bodies.size());
   cellStart_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(d) + 1, 0);
   for (int i = 0; i < n; ++i) {
     const Vec3 p = bodies[static_cast<std::size_t>(i)].position;
     int c = g.row(p.z) * w + g.column(p.x);
-    cellOf_[static_cast<std::size_t>(i)] = c;
+    cellIndex_[static_cast<std::size_t>(i)] = c;
     ++cellStart_[static_cast<std::size_t>(c) + 1];
   }
   for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
   order_.resize(bodies.size());
   nextSlot_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (int i = 0; i < n; ++i) {
-    int& slot = nextSlot_[static_cast<std::size_t>(cellOf_[static_cast<std::size_t>(i)])];
+    int& slot = nextSlot_[static_cast<std::size_t>(cellIndex_[static_cast<std::size_t>(i)])];
     order_[static_cast<std::size_t>(slot++)] = i;
   }
 
@@ -147,97 +159,136 @@ void LocalAvoidance::solveByGrid(const std::vector<AvoidanceBody>& bodies, const
         }
       }
     pushes[static_cast<std::size_t>(i)] = capped(px, pz, a.radius);
+    notePushed(static_cast<std::size_t>(i), pushes);
   }
 }
 
-void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, float maxRadius, std::vector<Vec3>& pushes) {
-  const int n = static_cast<int>(bodies.size());
-  auto x = [&](int k) { return bodies[static_cast<std::size_t>(k)].position.x; };
-  // The bodies in order of x, sorted again from last frame's order (people move little).
-  if (byX_.size() != bodies.size()) {
-    byX_.resize(bodies.size());
-    for (int k = 0; k < n; ++k) byX_[static_cast<std::size_t>(k)] = k;
+void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std::vector<Vec3>& pushes) {
+  const std::size_t n = bodies.size();
+  const AvoidanceBody* body = bodies.data();
+  // The bodies in order of x, sorted again from last frame's order (people move little), each
+  // with what the sweep reads beside it: each in turn takes its new place among those before
+  // it. The same pass checks the bodies and finds the largest radius and the bounds in z.
+  if (byX_.size() != n) {
+    byX_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) byX_[k].index = static_cast<int>(k);
   }
-  for (std::size_t s = 1; s < byX_.size(); ++s) {
-    const int k = byX_[s];
+  Sweep* sweep = byX_.data();
+  float maxRadius = 0.0f, least = 0.0f, sum = 0.0f;
+  float minZ = body[0].position.z, maxZ = minZ;
+  for (std::size_t s = 0; s < n; ++s) {
+    const int index = sweep[s].index;
+    const AvoidanceBody& b = body[index];
+    const Sweep e{b.position.x, b.position.z, b.radius, index};
+    sum += sumOf(b);
+    least = std::min(least, e.radius);
+    maxRadius = std::max(maxRadius, e.radius);
+    minZ = std::min(minZ, e.z);
+    maxZ = std::max(maxZ, e.z);
     std::size_t t = s;
-    for (; t > 0 && x(byX_[t - 1]) > x(k); --t) byX_[t] = byX_[t - 1];
-    byX_[t] = k;
+    for (; t > 0 && sweep[t - 1].x > e.x; --t) sweep[t] = sweep[t - 1];
+    sweep[t] = e;
   }
+  if (!(sum - sum == 0.0f) || least < 0.0f) refuseBadBodies(bodies);
+  if (maxRadius <= 0.0f) return;
 
   // Each pair once (the distance test is the same either way round), only among bodies closer
-  // in x than their reach: one at least that far in x is at least that far away. The grid
-  // would pair only bodies in neighbouring cells; the same test keeps the very same pairs (the
-  // grid is laid out only when some pair overlaps).
-  pairs_.clear();
-  std::optional<Cells> cells;
-  auto grid = [&]() -> const Cells& {
-    if (!cells) cells = cellsFor(bodies, maxRadius);
-    return *cells;
-  };
-  for (std::size_t s = 0; s < byX_.size(); ++s) {
-    const int i = byX_[s];
-    const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
-    const float farthest = a.radius + maxRadius;
-    for (std::size_t t = s + 1; t < byX_.size(); ++t) {
-      const int j = byX_[t];
-      const AvoidanceBody& b = bodies[static_cast<std::size_t>(j)];
-      if (b.position.x - a.position.x >= farthest) break;
-      const float reach = a.radius + b.radius;
-      float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
-      if (dx * dx + dz * dz >= reach * reach) continue;
-      const Cells& g = grid();
-      if (std::abs(g.column(a.position.x) - g.column(b.position.x)) > 1 ||
-          std::abs(g.row(a.position.z) - g.row(b.position.z)) > 1)
-        continue;
-      pairs_.push_back({std::min(i, j), std::max(i, j)});
+  // in x than their reach: one at least that far in x is at least that far away. The pairs
+  // that overlap are noted by their places in x order, and looked at after the sweep.
+  if (overlapping_.size() < n * (n - 1) / 2) overlapping_.resize(n * (n - 1) / 2);
+  Pair* found = overlapping_.data();
+  std::size_t overlaps = 0;
+  for (std::size_t s = 0; s < n; ++s) {
+    const float ax = sweep[s].x, az = sweep[s].z, ar = sweep[s].radius;
+    const float farthest = ar + maxRadius;
+    for (std::size_t t = s + 1; t < n; ++t) {
+      const float bx = sweep[t].x;
+      if (bx - ax >= farthest) break;
+      const float reach = ar + sweep[t].radius;
+      const float dx = ax - bx, dz = az - sweep[t].z;
+      if (dx * dx + dz * dz < reach * reach) found[overlaps++] = {static_cast<int>(s), static_cast<int>(t)};
     }
   }
-  if (pairs_.empty()) return;
+  if (overlaps == 0) return;
 
-  // Every body's partners side by side (counting sort of the pairs by body), found in no
-  // particular order.
-  partnerStart_.assign(bodies.size() + 1, 0);
-  for (const Pair& p : pairs_) {
-    ++partnerStart_[static_cast<std::size_t>(p.first) + 1];
-    ++partnerStart_[static_cast<std::size_t>(p.second) + 1];
-  }
-  for (std::size_t k = 1; k < partnerStart_.size(); ++k) partnerStart_[k] += partnerStart_[k - 1];
-  nextSlot_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
-  partners_.resize(2 * pairs_.size());
-  for (const Pair& p : pairs_) {
-    partners_[static_cast<std::size_t>(nextSlot_[static_cast<std::size_t>(p.first)]++)] = {0, p.second};
-    partners_[static_cast<std::size_t>(nextSlot_[static_cast<std::size_t>(p.second)]++)] = {0, p.first};
+  // The grid would pair only bodies in neighbouring cells; the same test keeps the very same
+  // pairs. Bodies at most half a cell apart on both axes surely lie in neighbouring cells:
+  // only others are looked up. Each partner goes into the row of each body of the pair that
+  // takes pushes: a table of n rows of up to n partners.
+  const float halfCell = layOutGrid(sweep[0].x, sweep[n - 1].x, minZ, maxZ, maxRadius, n);
+  if (partners_.size() < n * n) partners_.resize(n * n);
+  int* partners = partners_.data();
+  partnerCount_.assign(n, 0);
+  int* count = partnerCount_.data();
+  for (std::size_t k = 0; k < overlaps; ++k) {
+    const Sweep& a = sweep[found[k].first];
+    const Sweep& b = sweep[found[k].second];
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    const int i = a.index, j = b.index;
+    if (!(std::abs(dx) <= halfCell && std::abs(dz) <= halfCell)) {
+      const BodyCell& ci = cellOf(body, i);
+      const BodyCell& cj = cellOf(body, j);
+      if (std::abs(ci.column - cj.column) > 1 || std::abs(ci.row - cj.row) > 1) continue;
+    }
+    if (body[i].pushable && a.radius > 0.0f) partners[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(count[i]++)] = j;
+    if (body[j].pushable && b.radius > 0.0f) partners[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(count[j]++)] = i;
   }
 
   // Each pushable body adds its partners' pushes in the grid's order: by cell, then by index.
-  const Cells& g = grid();
-  auto cellOf = [&](int k) {
-    const Vec3 p = bodies[static_cast<std::size_t>(k)].position;
-    return g.row(p.z) * g.w + g.column(p.x);
-  };
-  for (int i = 0; i < n; ++i) {
-    const AvoidanceBody& a = bodies[static_cast<std::size_t>(i)];
-    if (!a.pushable || a.radius <= 0.0f) continue;
-    const auto first = partners_.begin() + partnerStart_[static_cast<std::size_t>(i)];
-    const auto last = partners_.begin() + partnerStart_[static_cast<std::size_t>(i) + 1];
-    if (first == last) continue;
-    if (last - first > 1) {
-      for (auto it = first; it != last; ++it) it->first = cellOf(it->second);
-      std::sort(first, last);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int many = count[i];
+    if (many == 0) continue;
+    int* row = partners + i * n;
+    for (int s = 1; s < many; ++s) {
+      const int k = row[s];
+      const std::int64_t rank = cellOf(body, k).rank;
+      int t = s;
+      for (; t > 0 && cellOf(body, row[t - 1]).rank > rank; --t) row[t] = row[t - 1];
+      row[t] = k;
     }
+    const AvoidanceBody& a = body[i];
     float px = 0.0f, pz = 0.0f;
-    for (auto it = first; it != last; ++it) {
-      const int other = it->second;
-      const AvoidanceBody& b = bodies[static_cast<std::size_t>(other)];
+    for (int s = 0; s < many; ++s) {
+      const int other = row[s];
+      const AvoidanceBody& b = body[other];
       const float reach = a.radius + b.radius;
       float dx = a.position.x - b.position.x, dz = a.position.z - b.position.z;
       const float d2 = dx * dx + dz * dz;
-      if (!b.pushable || i < other) ++overlaps_;
-      addPush(a, b, i, other, d2, reach, px, pz);
+      // A pair of pushable bodies is seen from both sides; count it once.
+      if (!b.pushable || static_cast<int>(i) < other) ++overlaps_;
+      addPush(a, b, static_cast<int>(i), other, d2, reach, px, pz);
     }
-    pushes[static_cast<std::size_t>(i)] = capped(px, pz, a.radius);
+    pushes[i] = capped(px, pz, a.radius);
+    notePushed(i, pushes);
   }
+}
+
+float LocalAvoidance::layOutGrid(float minX, float maxX, float minZ, float maxZ, float maxRadius, std::size_t count) {
+  grid_ = cellsWithin(minX, maxX, minZ, maxZ, maxRadius, count);
+  // Every body's cell is worked out again when first asked for.
+  if (cellOf_.size() != count || ++cellStamp_ == 0) {
+    cellOf_.assign(count, BodyCell{});
+    cellStamp_ = 1;
+  }
+  // A body's column is its x's distance from the grid's edge over the cell width, rounded
+  // down. For two bodies at most half a cell apart the two quotients differ by at most half,
+  // plus the rounding of the distance and of the quotient: 2^-24 of each, in cells at most
+  // the grid's width, so under 2^-7 on a grid under 2^16 cells wide. Quotients less than one
+  // apart round down to columns at most one apart. Rows alike.
+  constexpr int kNarrow = 1 << 16;
+  return grid_.w < kNarrow && grid_.d < kNarrow ? 0.5f * grid_.cell : -1.0f;
+}
+
+const LocalAvoidance::BodyCell& LocalAvoidance::cellOf(const AvoidanceBody* body, int k) {
+  BodyCell& c = cellOf_[static_cast<std::size_t>(k)];
+  if (c.stamp != cellStamp_) {
+    const Vec3 p = body[k].position;
+    c.stamp = cellStamp_;
+    c.column = grid_.column(p.x);
+    c.row = grid_.row(p.z);
+    c.rank = (static_cast<std::int64_t>(c.row) * grid_.w + c.column) * static_cast<std::int64_t>(cellOf_.size()) + k;
+  }
+  return c;
 }
 
 }  // namespace engine::nav

@@ -331,6 +331,13 @@ bool NavGrid::blockWalkable(int i0, int j0, int i1, int j1) const {
   return sum(i1, j1) - sum(i0 - 1, j1) - sum(i1, j0 - 1) + sum(i0 - 1, j0 - 1) == 0;
 }
 
+bool NavGrid::walkableHeight(Vec3 p, float& height) const {
+  const int c = cellUnder("NavGrid::isWalkable", p);
+  if (c < 0 || walkable_[c] == 0) return false;
+  if (area_[c] != kNoArea) height = height_[c];
+  return true;
+}
+
 bool NavGrid::isClear(Vec3 a, Vec3 b) const {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) detail::requireFinite("NavGrid::isClear", "start", a);
   if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.z)) detail::requireFinite("NavGrid::isClear", "end", b);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -33,9 +34,13 @@ class LocalAvoidance {
   static constexpr float kMaxPushShare = 0.5f;
   // Up to this many bodies every pair is tested directly instead of building the grid.
   static constexpr std::size_t kPairwiseLimit = 32;
+  // The pair by pair test keeps a table of n x n partners, so it takes crowds up to this size.
+  static constexpr std::size_t kPairwiseMost = 64;
 
-  // pairwiseLimit: the largest crowd tested pair by pair (0: always through the grid).
-  explicit LocalAvoidance(std::size_t pairwiseLimit = kPairwiseLimit) : pairwiseLimit_(pairwiseLimit) {}
+  // pairwiseLimit: the largest crowd tested pair by pair (0: always through the grid; at most
+  // kPairwiseMost).
+  explicit LocalAvoidance(std::size_t pairwiseLimit = kPairwiseLimit)
+      : pairwiseLimit_(std::min(pairwiseLimit, kPairwiseMost)) {}
 
   // Writes pushes[i], the ground-plane move (y = 0) that body i should make this frame; zero
   // for bodies that are not pushable or not overlapping anyone. Radii must be finite and 0 or
@@ -44,6 +49,8 @@ class LocalAvoidance {
 
   // Number of neighbour pairs closer than their summed radii in the last solve.
   std::size_t overlapCount() const { return overlaps_; }
+  // The bodies whose push in the last solve is not zero, in order.
+  const std::vector<std::size_t>& pushedBodies() const { return pushed_; }
 
  private:
   // The neighbour grid of one solve: cells `cell` wide from (minX, minZ), w x d of them.
@@ -54,24 +61,53 @@ class LocalAvoidance {
     int row(float z) const { return std::min(d - 1, static_cast<int>((z - minZ) / cell)); }
   };
   static Cells cellsFor(const std::vector<AvoidanceBody>& bodies, float maxRadius);
+  static Cells cellsWithin(float minX, float maxX, float minZ, float maxZ, float maxRadius, std::size_t count);
+  // Throws for the first body with a bad position or radius, if any.
+  static void refuseBadBodies(const std::vector<AvoidanceBody>& bodies);
   void solveByGrid(const std::vector<AvoidanceBody>& bodies, const Cells& g, std::vector<Vec3>& pushes);
-  void solveByPairs(const std::vector<AvoidanceBody>& bodies, float maxRadius, std::vector<Vec3>& pushes);
+  void solveByPairs(const std::vector<AvoidanceBody>& bodies, std::vector<Vec3>& pushes);
+  // For a small crowd with some pair overlapping: lays out the grid and forgets the bodies'
+  // cells; returns how far apart two bodies may be on each axis and still surely lie in the
+  // same or neighbouring cells.
+  float layOutGrid(float minX, float maxX, float minZ, float maxZ, float maxRadius, std::size_t count);
+  // A body's cell on that grid and its place in the grid's order (by cell, then by index),
+  // worked out when first asked for.
+  struct BodyCell {
+    int column = 0, row = 0;
+    std::int64_t rank = 0;
+    std::uint32_t stamp = 0;  // the grid it was worked out on
+  };
+  const BodyCell& cellOf(const AvoidanceBody* body, int k);
 
   std::size_t pairwiseLimit_;
-  // Scratch reused from frame to frame: bodies sorted by grid cell; overlapping pairs (first
-  // index lower), the bodies in order of x and the partners of each body with their cells.
-  struct Pair {
-    int first, second;
+  // Scratch reused from frame to frame. The grid: bodies sorted by cell. A small crowd: the
+  // bodies in order of x, with what the sweep reads; the overlapping pairs (by place in that
+  // order); the grid and each body's cell on it; each body's partners, n to a row, and their
+  // number.
+  struct Sweep {
+    float x = 0.0f, z = 0.0f, radius = 0.0f;
+    int index = 0;
   };
-  std::vector<Pair> pairs_;
-  std::vector<int> byX_;
-  std::vector<std::pair<int, int>> partners_;  // (cell, index), body by body
-  std::vector<int> partnerStart_;
-  std::vector<int> cellOf_;
+  std::vector<Sweep> byX_;
+  struct Pair {
+    int first = 0, second = 0;
+  };
+  std::vector<Pair> overlapping_;
+  Cells grid_{};
+  std::uint32_t cellStamp_ = 0;
+  std::vector<BodyCell> cellOf_;
+  std::vector<int> partners_;
+  std::vector<int> partnerCount_;
+  std::vector<int> cellIndex_;
   std::vector<int> cellStart_;
   std::vector<int> nextSlot_;
   std::vector<int> order_;
   std::size_t overlaps_ = 0;
+  std::vector<std::size_t> pushed_;
+  // Body i's push is written: listed unless it is zero.
+  void notePushed(std::size_t i, const std::vector<Vec3>& pushes) {
+    if (pushes[i].x != 0.0f || pushes[i].z != 0.0f) pushed_.push_back(i);
+  }
 };
 
 }  // namespace engine::nav

@@ -94,6 +94,9 @@ class NavGrid {
     const int c = cellUnder("NavGrid::heightAt", p);
     return c < 0 || area_[static_cast<std::size_t>(c)] == kNoArea ? fallback : height_[static_cast<std::size_t>(c)];
   }
+  // isWalkable and heightAt in one look: whether the cell under p is walkable, and if so its
+  // region height written to height (left as it is when that cell is in no region).
+  bool walkableHeight(Vec3 p, float& height) const;
 
   // For the renderer and debug views. Cell (ix, iz) spans
   // [origin.x + ix * cellSize, origin.x + (ix + 1) * cellSize] in x, likewise in z.
