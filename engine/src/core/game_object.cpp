@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics_components.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -34,6 +35,7 @@ void GameObject::touch() {
 void GameObject::stampSubtree(std::uint64_t stamp) {
   stamp_ = stamp;
   watched_ = false;
+  if (physicsEntry_ != kNoPhysicsEntry) world_->physics().moved(*this);
   if (!childWatched_) return;
   childWatched_ = false;
   for (ObjectRef child : children_)
