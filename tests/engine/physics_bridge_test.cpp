@@ -183,4 +183,20 @@ TEST(PhysicsPoses, EveryMoveReachesPhysicsAsCollidersComeAndGo) {
   EXPECT_EQ(d.step(), (Log{"pad:stay:b", "pad:end:c", "pad:begin:a"}));
 }
 
+// A falling body carries the colliders below it along: a trigger under it reaches the pad
+// beneath it when the body lands.
+TEST(PhysicsPoses, ABodyMovedByPhysicsCarriesItsChildren) {
+  Delivery d(R"({ "id": "pad", "name": "pad", "position": [5, 0, 0], "components": {
+                  "Collider": { "isTrigger": true, "size": [2, 2, 2] } } },
+                { "id": "body", "position": [0, 10, 0], "components": {
+                  "Collider": { "shape": "sphere", "radius": 0.5 }, "Rigidbody": {} } },
+                { "id": "rider", "name": "rider", "parent": "body", "position": [5, 0, 0], "components": {
+                  "Collider": { "shape": "sphere", "radius": 0.5, "isTrigger": true },
+                  "Rigidbody": { "isKinematic": true }, "ContactLog": { "label": "rider" } } })");
+  Log seen;
+  for (int i = 0; i < 150 && seen.empty(); ++i) seen = d.step();
+  EXPECT_EQ(seen, Log{"rider:begin:pad"});
+  EXPECT_LT(d.t.byId("body").position().y, 1.5f);  // once the rider, 0.5 m round, is within 1 m of the ground
+}
+
 }  // namespace

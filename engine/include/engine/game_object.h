@@ -158,6 +158,8 @@ class GameObject {
   // collider before each step.
   static constexpr std::uint32_t kNoPhysicsEntry = ~std::uint32_t{0};
   std::uint32_t physicsEntry_ = kNoPhysicsEntry;
+  // Out of the way of the stamp's own path, which most moves take alone.
+  [[gnu::cold, gnu::noinline]] void tellPhysics();
   ObjectRef parent_;
   GameObject* parentObject_ = nullptr;
   std::vector<ObjectRef> children_;

@@ -254,8 +254,8 @@ void PhysicsBridge::step(float dt) {
       movedSince_[w] &= movedSince_[w] - 1;
       const Posed& e = posed_[i];
       // Reading the pose also lets the next move of a parent reach this object.
-      GameObject& o = *e.object;
-      physics_->setPose(*e.collider->proxy_, o.position(), o.rotation(), o.lossyScale());
+      const GameObject::WorldPose& pose = e.object->worldPose();
+      physics_->setPose(*e.collider->proxy_, pose.position, pose.rotation, pose.scale);
     }
   }
   events_.clear();
@@ -268,9 +268,18 @@ void PhysicsBridge::step(float dt) {
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);
     if (p == o.position()) continue;
-    o.setPosition(p);
-    // Physics has this pose already; the read lets the next move of a parent reach it.
-    setMoved(c->posedAt_, false);
+    // Physics has this pose already. An object with no other collider need not tell the
+    // bridge that it moved (its children still do).
+    const std::uint32_t i = c->posedAt_;
+    if (o.physicsEntry_ == i && posed_[i].nextOfObject == GameObject::kNoPhysicsEntry) {
+      o.physicsEntry_ = GameObject::kNoPhysicsEntry;
+      o.setPosition(p);
+      o.physicsEntry_ = i;
+    } else {
+      o.setPosition(p);
+      setMoved(i, false);
+    }
+    // The read lets the next move of a parent reach it.
     (void)o.poseVersion();
   }
   // Reports: to the components of both objects, unless a report before it in this step
