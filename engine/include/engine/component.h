@@ -51,10 +51,24 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
-  virtual void contactBegin(Collider& other) { (void)other; }
-  virtual void contactStay(Collider& other) { (void)other; }
-  virtual void contactEnd(Collider& other) { (void)other; }
-  virtual void collide(const Collision& collision) { (void)collision; }
+  // Likewise for contact reports: the physics bridge stops delivering a kind of report to a
+  // component whose default took one.
+  virtual void contactBegin(Collider& other) {
+    (void)other;
+    contacts_ &= ~kContactBegin;
+  }
+  virtual void contactStay(Collider& other) {
+    (void)other;
+    contacts_ &= ~kContactStay;
+  }
+  virtual void contactEnd(Collider& other) {
+    (void)other;
+    contacts_ &= ~kContactEnd;
+  }
+  virtual void collide(const Collision& collision) {
+    (void)collision;
+    contacts_ &= ~kCollide;
+  }
   virtual void pointerDown(const PointerEvent& e) { (void)e; }
   virtual void pointerDrag(const PointerEvent& e) { (void)e; }
   virtual void pointerUp(const PointerEvent& e) { (void)e; }
@@ -81,10 +95,15 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class PhysicsBridge;
   enum Callback : std::uint8_t { kPhysicsStep = 1, kUpdate = 2, kAfterUpdate = 4 };
+  // Kept apart from callbacks_, which tells the frame loop when a component can leave it.
+  enum Contact : std::uint8_t { kContactBegin = 1, kContactStay = 2, kContactEnd = 4, kCollide = 8 };
+  static constexpr std::uint8_t kAllContacts = kContactBegin | kContactStay | kContactEnd | kCollide;
   GameObject* object_ = nullptr;
   std::uint32_t slot_ = 0;
   std::uint8_t callbacks_ = kPhysicsStep | kUpdate | kAfterUpdate;
+  std::uint8_t contacts_ = kAllContacts;
   bool enabled_ = true;
   bool woken_ = false;
   bool started_ = false;

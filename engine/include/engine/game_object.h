@@ -113,6 +113,7 @@ class GameObject {
 
  private:
   friend class World;
+  friend class PhysicsBridge;
   World* world_;
   ObjectRef self_;
   std::string name_;
@@ -152,6 +153,13 @@ class GameObject {
   // Whether a child may be watched: set when one becomes watched, cleared when a new stamp
   // has gone through the children.
   mutable bool childWatched_ = false;
+  // The physics bridge's first entry for this object's colliders that take part in physics
+  // (kNoPhysicsEntry: none): a pose change tells the bridge, so it need not look at every
+  // collider before each step.
+  static constexpr std::uint32_t kNoPhysicsEntry = ~std::uint32_t{0};
+  std::uint32_t physicsEntry_ = kNoPhysicsEntry;
+  // Out of the way of the stamp's own path, which most moves take alone.
+  [[gnu::cold, gnu::noinline]] void tellPhysics();
   ObjectRef parent_;
   GameObject* parentObject_ = nullptr;
   std::vector<ObjectRef> children_;

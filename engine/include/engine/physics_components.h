@@ -6,11 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/proxy_table.h"
 #include "engine/registry.h"
 
 namespace engine {
@@ -49,6 +50,13 @@ class Collider : public Component {
   // What the proxy was last told, so the step need not ask the physics layer.
   bool proxyOn_ = false;
   physics::BodyType proxyBody_ = physics::BodyType::None;
+  // The kinds of contact report some component of the object may still take, as of when the
+  // object had wantsCounted_ components (0: not known yet). A component's kinds only go
+  // (its default took one) and components are only ever added, so while the count holds, a
+  // kind missing here is taken by none of them.
+  std::uint8_t wants_ = 0;
+  std::uint32_t wantsCounted_ = 0;
+  bool mayTake(std::uint8_t kind) const;
 };
 
 // Without a Rigidbody a collider is static scenery, unless its object has a NavAgent: an
@@ -86,16 +94,21 @@ class PhysicsBridge {
   void step(float dt);
   physics::PhysicsWorld& raw() { return *physics_; }
   void setGroundHeight(std::optional<float> y);
+  // The object's pose changed (or may have): its colliders' poses go to physics before the
+  // next step. Called by the object's pose setters for objects with colliders that are on.
+  void moved(const GameObject& object) {
+    for (std::uint32_t i = object.physicsEntry_; i != GameObject::kNoPhysicsEntry; i = posed_[i].nextOfObject)
+      movedSince_[i >> 6] |= std::uint64_t{1} << (i & 63);
+  }
 
  private:
   // The velocity of the next launch at the given speed.
   Vec3 nextLaunch(float speed);
-  // A collider that is on, with its object and the object's pose version last sent to physics:
-  // the list a step walks to find the poses that changed, packed so the walk touches little.
+  // A collider that is on, with its object and the next entry of the same object's colliders.
   struct Posed {
     GameObject* object;
-    std::uint64_t stamp;
     Collider* collider;
+    std::uint32_t nextOfObject;
   };
   void listPosed(Collider& c);
   void unlistPosed(Collider& c);
@@ -103,8 +116,23 @@ class PhysicsBridge {
   std::unique_ptr<physics::PhysicsWorld> physics_;
   std::uint32_t launches_ = 0;
   Vec3 launchDirection_{0, 0, 1};
-  std::unordered_map<physics::ProxyId, Collider*> byProxy_;
+  // The bit of Component::contacts_ for a kind of report.
+  static std::uint8_t contactBit(physics::ContactKind kind);
+  // Delivers one report to the components of self's object, in order, while stillInContact
+  // holds before each component that takes that kind.
+  template <class StillInContact>
+  void deliver(const physics::ContactEvent& e, std::uint8_t kind, Collider& self, Collider& other,
+               const StillInContact& stillInContact);
+
+  ProxyTable<Collider> byProxy_;
+  // Removes entry i from the chain of its object's entries; at names the entry that takes
+  // its place in the chain (kNoPhysicsEntry to drop it).
+  void relink(std::uint32_t i, std::uint32_t at);
+  void setMoved(std::uint32_t i, bool on);
+
   std::vector<Posed> posed_;  // in no particular order: the poses sent do not depend on it
+  // One bit per entry of posed_: its object moved since its pose last went to physics.
+  std::vector<std::uint64_t> movedSince_;
   std::vector<physics::ContactEvent> events_;
   std::uint64_t removals_ = 0;  // colliders removed so far, so a report can tell none went
 };

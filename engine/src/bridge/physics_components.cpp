@@ -1,6 +1,7 @@
 #include "engine/physics_components.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/nav_components.h"
@@ -76,7 +77,7 @@ void PhysicsBridge::add(Collider& c) {
     throw;
   }
   c.proxy_ = id;
-  byProxy_[id] = &c;
+  byProxy_.insert(id, &c);
   c.proxyOn_ = c.live();
   if (c.proxyOn_) listPosed(c);
   physics_->setEnabled(id, c.proxyOn_);
@@ -101,18 +102,55 @@ Vec3 PhysicsBridge::nextLaunch(float speed) {
   return d * (speed * share);
 }
 
+void PhysicsBridge::setMoved(std::uint32_t i, bool on) {
+  const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+  if (on)
+    movedSince_[i >> 6] |= bit;
+  else
+    movedSince_[i >> 6] &= ~bit;
+}
+
 void PhysicsBridge::listPosed(Collider& c) {
   if (c.posedAt_ != Collider::kNotPosed) return;
-  c.posedAt_ = static_cast<std::uint32_t>(posed_.size());
-  posed_.push_back({&c.object(), c.object().poseVersion(), &c});
+  GameObject& o = c.object();
+  const auto i = static_cast<std::uint32_t>(posed_.size());
+  c.posedAt_ = i;
+  posed_.push_back({&o, &c, o.physicsEntry_});
+  o.physicsEntry_ = i;
+  if (movedSince_.size() * 64 < posed_.size()) movedSince_.push_back(0);
+  // The caller has just sent the pose. Reading the pose version lets a move of a parent
+  // reach this object's setters' hook.
+  (void)o.poseVersion();
+}
+
+void PhysicsBridge::relink(std::uint32_t i, std::uint32_t at) {
+  GameObject& o = *posed_[i].object;
+  const std::uint32_t next = at == GameObject::kNoPhysicsEntry ? posed_[i].nextOfObject : at;
+  if (o.physicsEntry_ == i) {
+    o.physicsEntry_ = next;
+    return;
+  }
+  std::uint32_t j = o.physicsEntry_;
+  while (posed_[j].nextOfObject != i) j = posed_[j].nextOfObject;
+  posed_[j].nextOfObject = next;
 }
 
 void PhysicsBridge::unlistPosed(Collider& c) {
   if (c.posedAt_ == Collider::kNotPosed) return;
-  // The last entry takes the place of the one that goes.
-  posed_[c.posedAt_] = posed_.back();
-  posed_[c.posedAt_].collider->posedAt_ = c.posedAt_;
+  const std::uint32_t i = c.posedAt_;
+  const auto last = static_cast<std::uint32_t>(posed_.size() - 1);
+  relink(i, GameObject::kNoPhysicsEntry);
+  // The last entry takes the place of the one that goes, with its moved bit.
+  if (i != last) {
+    relink(last, i);
+    const bool lastMoved = (movedSince_[last >> 6] >> (last & 63)) & 1;
+    posed_[i] = posed_[last];
+    posed_[i].collider->posedAt_ = i;
+    setMoved(i, lastMoved);
+  }
+  setMoved(last, false);
   posed_.pop_back();
+  if (movedSince_.size() * 64 >= posed_.size() + 64) movedSince_.pop_back();
   c.posedAt_ = Collider::kNotPosed;
 }
 
@@ -158,66 +196,108 @@ void PhysicsBridge::syncHierarchy(GameObject& root) {
 
 void PhysicsBridge::setGroundHeight(std::optional<float> y) { physics_->setGroundHeight(y); }
 
+std::uint8_t PhysicsBridge::contactBit(physics::ContactKind kind) {
+  switch (kind) {
+    case physics::ContactKind::TriggerBegin:
+      return Component::kContactBegin;
+    case physics::ContactKind::TriggerStay:
+      return Component::kContactStay;
+    case physics::ContactKind::TriggerEnd:
+      return Component::kContactEnd;
+    case physics::ContactKind::CollisionBegin:
+      break;
+  }
+  return Component::kCollide;
+}
+
+bool Collider::mayTake(std::uint8_t kind) const {
+  return wantsCounted_ != object().components().size() || (wants_ & kind) != 0;
+}
+
+template <class StillInContact>
+void PhysicsBridge::deliver(const physics::ContactEvent& e, std::uint8_t kind, Collider& self, Collider& other,
+                            const StillInContact& stillInContact) {
+  GameObject& o = self.object();
+  // What the components take once this report has been through them all.
+  std::uint8_t wants = 0;
+  for (std::size_t i = 0; i < o.components().size(); ++i) {
+    Component& comp = *o.components()[i];
+    if (comp.contacts_ & kind) {
+      if (!stillInContact()) return;
+      switch (e.kind) {
+        case physics::ContactKind::TriggerBegin:
+          comp.contactBegin(other);
+          break;
+        case physics::ContactKind::TriggerStay:
+          comp.contactStay(other);
+          break;
+        case physics::ContactKind::TriggerEnd:
+          comp.contactEnd(other);
+          break;
+        case physics::ContactKind::CollisionBegin:
+          comp.collide(Collision{&other, &other.object()});
+          break;
+      }
+    }
+    wants |= comp.contacts_;
+  }
+  self.wants_ = wants;
+  self.wantsCounted_ = static_cast<std::uint32_t>(o.components().size());
+}
+
 void PhysicsBridge::step(float dt) {
-  // Poses in, for objects that moved since: the scene is the truth for everything but the
-  // motion physics itself makes.
-  for (Posed& e : posed_) {
-    const std::uint64_t stamp = e.object->poseVersion();
-    if (stamp == e.stamp) continue;
-    e.stamp = stamp;
-    GameObject& o = *e.object;
-    physics_->setPose(*e.collider->proxy_, o.position(), o.rotation(), o.lossyScale());
+  // Poses in, for objects that moved since, in the order of posed_: the scene is the truth
+  // for everything but the motion physics itself makes.
+  for (std::size_t w = 0; w < movedSince_.size(); ++w) {
+    while (movedSince_[w] != 0) {
+      const auto i = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(movedSince_[w])));
+      movedSince_[w] &= movedSince_[w] - 1;
+      const Posed& e = posed_[i];
+      // Reading the pose also lets the next move of a parent reach this object.
+      const GameObject::WorldPose& pose = e.object->worldPose();
+      physics_->setPose(*e.collider->proxy_, pose.position, pose.rotation, pose.scale);
+    }
   }
   events_.clear();
   physics_->step(dt, events_);
   // Dynamic bodies' positions out, for the ones the step moved.
   for (physics::ProxyId id : physics_->movedBodies()) {
-    auto it = byProxy_.find(id);
-    if (it == byProxy_.end()) continue;
-    Collider* c = it->second;
+    Collider* c = byProxy_.find(id);
+    if (!c) continue;
     if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);
     if (p == o.position()) continue;
-    o.setPosition(p);
-    posed_[c->posedAt_].stamp = o.poseVersion();
+    // Physics has this pose already. An object with no other collider need not tell the
+    // bridge that it moved (its children still do).
+    const std::uint32_t i = c->posedAt_;
+    if (o.physicsEntry_ == i && posed_[i].nextOfObject == GameObject::kNoPhysicsEntry) {
+      o.physicsEntry_ = GameObject::kNoPhysicsEntry;
+      o.setPosition(p);
+      o.physicsEntry_ = i;
+    } else {
+      o.setPosition(p);
+      setMoved(i, false);
+    }
+    // The read lets the next move of a parent reach it.
+    (void)o.poseVersion();
   }
   // Reports: to the components of both objects, unless a report before it in this step
   // turned either collider off, hid its object or destroyed it.
   for (const physics::ContactEvent& e : events_) {
-    auto ia = byProxy_.find(e.a);
-    auto ib = byProxy_.find(e.b);
-    if (ia == byProxy_.end() || ib == byProxy_.end()) continue;
-    Collider* ca = ia->second;
-    Collider* cb = ib->second;
+    Collider* ca = byProxy_.find(e.a);
+    Collider* cb = byProxy_.find(e.b);
+    if (!ca || !cb) continue;
+    const std::uint8_t kind = contactBit(e.kind);
+    // Mostly stays between bodies whose components take none.
+    if (!ca->mayTake(kind) && !cb->mayTake(kind)) continue;
     // While no collider has gone since this report began, both are still there.
     const std::uint64_t removalsBefore = removals_;
     auto stillInContact = [&] {
-      return (removals_ == removalsBefore || (byProxy_.count(e.a) && byProxy_.count(e.b))) && ca->live() && cb->live();
+      return (removals_ == removalsBefore || (byProxy_.find(e.a) && byProxy_.find(e.b))) && ca->live() && cb->live();
     };
-    auto deliver = [&](Collider& self, Collider& other) {
-      GameObject& o = self.object();
-      for (std::size_t i = 0; i < o.components().size(); ++i) {
-        if (!stillInContact()) return;
-        Component& comp = *o.components()[i];
-        switch (e.kind) {
-          case physics::ContactKind::TriggerBegin:
-            comp.contactBegin(other);
-            break;
-          case physics::ContactKind::TriggerStay:
-            comp.contactStay(other);
-            break;
-          case physics::ContactKind::TriggerEnd:
-            comp.contactEnd(other);
-            break;
-          case physics::ContactKind::CollisionBegin:
-            comp.collide(Collision{&other, &other.object()});
-            break;
-        }
-      }
-    };
-    deliver(*ca, *cb);
-    deliver(*cb, *ca);
+    if (ca->mayTake(kind)) deliver(e, kind, *ca, *cb, stillInContact);
+    if (cb->mayTake(kind)) deliver(e, kind, *cb, *ca, stillInContact);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics_components.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -34,11 +35,14 @@ void GameObject::touch() {
 void GameObject::stampSubtree(std::uint64_t stamp) {
   stamp_ = stamp;
   watched_ = false;
+  if (physicsEntry_ != kNoPhysicsEntry) tellPhysics();
   if (!childWatched_) return;
   childWatched_ = false;
   for (ObjectRef child : children_)
     if (GameObject* c = child.get(); c && c->watched_) c->stampSubtree(stamp);
 }
+
+void GameObject::tellPhysics() { world_->physics().moved(*this); }
 
 void GameObject::watch() const {
   watched_ = true;
