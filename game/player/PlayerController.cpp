@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -338,6 +339,9 @@ void PlayerController::update() {
   TurnArrow();
 
   bool arrowZoneBought = false;
+  // The camera point goes over each bought zone's area in turn, so it ends over the last one:
+  // one move to there leaves it where the moves one by one would.
+  std::optional<Vec3> cameraPoint;
   for (const ZoneRow& z : kZones) {
     ObjectRef area = this->*z.area;
     if (this->*z.locked == 1) {
@@ -345,10 +349,7 @@ void PlayerController::update() {
       if (ObjectRef border = this->*z.border; border.alive()) border.destroy();
       area.setActive(true);
       this->*z.paying = false;
-      if (area) {
-        const Vec3 p = area.position();
-        CameraPosition.setPosition({p.x, 0, p.z});
-      }
+      if (area) cameraPoint = area.position();
       if (z.number <= 4) {
         DeractionValu = z.number - 1;
         arrowZoneBought = true;
@@ -357,6 +358,7 @@ void PlayerController::update() {
       area.setActive(false);
     }
   }
+  if (cameraPoint) CameraPosition.setPosition({cameraPoint->x, 0, cameraPoint->z});
   // The highest bought zone of 2 to 4 decides; the store is written only when that changes it.
   if (arrowZoneBought && store.getInt("Deraction") != DeractionValu) store.setInt("Deraction", DeractionValu);
 
@@ -406,19 +408,32 @@ void PlayerController::TurnArrow() {
     default: return;
   }
   engine::GameObject* arrow = DirectionArrow.get();
-  if (!arrow || !pad) return;
+  const engine::GameObject* padObject = pad.get();
+  if (!arrow || !padObject) return;
+  const ArrowRest rest{arrow->ref(), pad, arrow->poseVersion(), padObject->poseVersion(), world().deltaTime(), true};
+  if (arrowRest_.valid && rest.arrow == arrowRest_.arrow && rest.pad == arrowRest_.pad &&
+      rest.arrowVersion == arrowRest_.arrowVersion && rest.padVersion == arrowRest_.padVersion &&
+      sameBits(rest.deltaTime, arrowRest_.deltaTime))
+    return;
   ArrowTurn turn;
   turn.arrow = arrow->ref();
-  turn.pad = pad.position();
+  turn.pad = padObject->position();
   turn.position = arrow->position();
   const Vec3 dir = turn.pad - turn.position;
-  if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) return;
+  if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) {
+    arrowRest_ = rest;
+    return;
+  }
   turn.rotation = arrow->rotation();
   if (const engine::GameObject* parent = arrow->parentObject()) turn.parentRotation = parent->rotation();
   turn.local = arrow->localRotation();
   turn.deltaTime = world().deltaTime();
   turn.valid = true;
-  if (sameArrowTurn(turn, lastArrowTurn_)) return;
+  if (sameArrowTurn(turn, lastArrowTurn_)) {
+    arrowRest_ = rest;
+    return;
+  }
+  arrowRest_.valid = false;
   const Vec3 euler = turn.rotation.eulerAngles();
   const float heading = engine::portable::atan2(dir.x, dir.z) * engine::kRadToDeg;
   const engine::Quat goal = engine::Quat::euler(euler.x, heading, euler.z);

@@ -72,15 +72,17 @@ class World {
   // The single component of a type among live objects (the first in scene order).
   template <class T>
   T* findComponent() const {
-    for (GameObject* o : liveInOrder())
-      if (T* t = o->getComponent<T>()) return t;
-    return nullptr;
+    T* found = nullptr;
+    forEachLive([&](GameObject& o) { return (found = o.getComponent<T>()) != nullptr; });
+    return found;
   }
   template <class T>
   std::vector<T*> findComponents() const {
     std::vector<T*> out;
-    for (GameObject* o : liveInOrder())
-      for (T* t : o->getComponents<T>()) out.push_back(t);
+    forEachLive([&](GameObject& o) {
+      for (T* t : o.getComponents<T>()) out.push_back(t);
+      return false;
+    });
     return out;
   }
 
@@ -154,6 +156,15 @@ class World {
     return &key;
   }
   std::vector<GameObject*> liveInOrder() const;
+  // Calls f on each live (non-template) object in scene order until f returns true. For
+  // searches only: f must not create or destroy objects (liveInOrder serves callers that do).
+  template <class F>
+  void forEachLive(F&& f) const {
+    for (std::uint32_t s : order_) {
+      GameObject* o = slots_[s].object.get();
+      if (o && !o->destroyed_ && !o->isTemplate_ && f(*o)) return;
+    }
+  }
   void destroyNow(GameObject& object);
   void copyHierarchy(GameObject& original, ObjectRef parent,
                      std::vector<std::pair<ObjectRef, ObjectRef>>& map, std::vector<GameObject*>& copies);

@@ -49,7 +49,7 @@ void GameObject::watch() const {
   }
 }
 
-const GameObject::WorldPose& GameObject::worldPose() const {
+const GameObject::WorldPose& GameObject::refreshWorldPose() const {
   std::uint64_t version = poseVersion();
   if (version == cachedPoseVersion_) return cachedPose_;
   if (const GameObject* p = parentObject()) {

@@ -69,14 +69,22 @@ std::vector<GameObject*> World::liveInOrder() const {
 
 std::vector<ObjectRef> World::objects() const {
   std::vector<ObjectRef> out;
-  for (GameObject* o : liveInOrder()) out.push_back(o->ref());
+  out.reserve(order_.size());
+  forEachLive([&](GameObject& o) {
+    out.push_back(o.ref());
+    return false;
+  });
   return out;
 }
 
 ObjectRef World::findByName(std::string_view name) const {
-  for (GameObject* o : liveInOrder())
-    if (o->name() == name) return o->ref();
-  return {};
+  ObjectRef found;
+  forEachLive([&](GameObject& o) {
+    if (o.name() != name) return false;
+    found = o.ref();
+    return true;
+  });
+  return found;
 }
 
 ObjectRef World::findBySceneId(std::string_view id) const {
@@ -89,8 +97,10 @@ ObjectRef World::findBySceneId(std::string_view id) const {
 
 std::vector<ObjectRef> World::findWithTag(std::string_view tag) const {
   std::vector<ObjectRef> out;
-  for (GameObject* o : liveInOrder())
-    if (o->tag() == tag) out.push_back(o->ref());
+  forEachLive([&](GameObject& o) {
+    if (o.tag() == tag) out.push_back(o.ref());
+    return false;
+  });
   return out;
 }
 
