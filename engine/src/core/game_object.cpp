@@ -101,6 +101,7 @@ void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
   }
   parent_ = parent;
   parentObject_ = parent.get();
+  world_->onParentChanged();
   // A new parent changes the world pose even when the local one stays.
   touch();
   if (GameObject* p = parent.get()) p->children_.push_back(self_);
