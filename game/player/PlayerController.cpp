@@ -408,32 +408,19 @@ void PlayerController::TurnArrow() {
     default: return;
   }
   engine::GameObject* arrow = DirectionArrow.get();
-  const engine::GameObject* padObject = pad.get();
-  if (!arrow || !padObject) return;
-  const ArrowRest rest{arrow->ref(), pad, arrow->poseVersion(), padObject->poseVersion(), world().deltaTime(), true};
-  if (arrowRest_.valid && rest.arrow == arrowRest_.arrow && rest.pad == arrowRest_.pad &&
-      rest.arrowVersion == arrowRest_.arrowVersion && rest.padVersion == arrowRest_.padVersion &&
-      sameBits(rest.deltaTime, arrowRest_.deltaTime))
-    return;
+  if (!arrow || !pad) return;
   ArrowTurn turn;
   turn.arrow = arrow->ref();
-  turn.pad = padObject->position();
+  turn.pad = pad.position();
   turn.position = arrow->position();
   const Vec3 dir = turn.pad - turn.position;
-  if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) {
-    arrowRest_ = rest;
-    return;
-  }
+  if (dir.x * dir.x + dir.z * dir.z <= 1e-12f) return;
   turn.rotation = arrow->rotation();
   if (const engine::GameObject* parent = arrow->parentObject()) turn.parentRotation = parent->rotation();
   turn.local = arrow->localRotation();
   turn.deltaTime = world().deltaTime();
   turn.valid = true;
-  if (sameArrowTurn(turn, lastArrowTurn_)) {
-    arrowRest_ = rest;
-    return;
-  }
-  arrowRest_.valid = false;
+  if (sameArrowTurn(turn, lastArrowTurn_)) return;
   const Vec3 euler = turn.rotation.eulerAngles();
   const float heading = engine::portable::atan2(dir.x, dir.z) * engine::kRadToDeg;
   const engine::Quat goal = engine::Quat::euler(euler.x, heading, euler.z);

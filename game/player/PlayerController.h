@@ -145,16 +145,6 @@ class PlayerController : public engine::Component {
   };
   ArrowTurn lastArrowTurn_;
   static bool sameArrowTurn(const ArrowTurn& now, const ArrowTurn& last);
-  // The arrow's and the pad's pose versions when a turn was last left out. While both and the
-  // frame time stay the same, so does everything the turn reads: it is left out again without
-  // reading the poses.
-  struct ArrowRest {
-    engine::ObjectRef arrow, pad;
-    std::uint64_t arrowVersion = 0, padVersion = 0;
-    float deltaTime = 0;
-    bool valid = false;
-  };
-  ArrowRest arrowRest_;
   // What the per-frame labels show, so that an unchanged number is not formatted again.
   std::array<NumberLabel, 12> zoneAmountShown_;
   NumberLabel walletShown_, mobileShown_, watchShown_, dollerShown_, instrumentShown_;
