@@ -28,12 +28,12 @@ void Ai::update() {
   if (!a) return;
   engine::Animator* animator = A_Animation.get();
   if (a->hasPath()) {
-    if (animator) animator->setBool("isWalk", true);
+    if (animator) animator->setBool("isWalk", true, walkSet_);
     return;
   }
   // Without a provider (none in the scene, or it is gone) the character stays where it is.
   if (GetPoint* provider = GetPoint::Instance) a->setDestination(provider->GetRandomPoint(objectRef(), radius));
-  if (animator) animator->setBool("isWalk", false);
+  if (animator) animator->setBool("isWalk", false, walkSet_);
 }
 
 }  // namespace game

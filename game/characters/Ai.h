@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/parameter_memo.h"
 #include "engine/registry.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ class Ai : public engine::Component {
 
   void start() override;
   void update() override;
+
+ private:
+  engine::ParameterMemo walkSet_;  // "isWalk", set on every frame
 };
 
 }  // namespace game

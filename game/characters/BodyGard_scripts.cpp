@@ -37,7 +37,7 @@ void BodyGard_scripts::update() {
   // The run animation follows the joystick, not the bodyguard's own motion.
   engine::Animator* animator = b_nimation.get();
   JoystickPlayerController* joystick = _playerJoystickController.get();
-  if (animator && joystick) animator->setBool("isRun", joystick->isbodyGardAnimation);
+  if (animator && joystick) animator->setBool("isRun", joystick->isbodyGardAnimation, runSet_);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/parameter_memo.h"
 #include "engine/registry.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ class BodyGard_scripts : public engine::Component {
   engine::CompRef<engine::NavAgent> bodyGardAgaint;  // the object's own, taken at start
   engine::CompRef<engine::Animator> b_nimation;      // the object's own, taken at start
   engine::CompRef<JoystickPlayerController> _playerJoystickController;
+  engine::ParameterMemo runSet_;  // "isRun", set on every frame
 
  public:
   void start() override;

@@ -57,12 +57,12 @@ void aiController::start() {
 void aiController::contactStay(engine::Collider& other) {
   engine::Animator* animator = a_animator.get();
   if (!other.object().compareTag("Player")) {
-    if (animator) animator->setBool("isWalk", true);
+    if (animator) animator->setBool("isWalk", true, walkSet_);
     return;
   }
   // The player is near: stand still and wait for a prank.
   SetWandering(false);
-  if (animator) animator->setBool("isWalk", false);
+  if (animator) animator->setBool("isWalk", false, walkSet_);
   PlayerController* player = _playerController.get();
   if (!player) return;
   switch (player->setAnimationIndex) {
@@ -87,7 +87,7 @@ void aiController::contactEnd(engine::Collider& other) {
   // A reaction under way keeps the victim still until its hold is over.
   if (!other.object().compareTag("Player") || AnimationIndex != 0) return;
   SetWandering(true);
-  if (engine::Animator* animator = a_animator.get()) animator->setBool("isWalk", true);
+  if (engine::Animator* animator = a_animator.get()) animator->setBool("isWalk", true, walkSet_);
 }
 
 void aiController::React(std::size_t emojiIndex, engine::ObjectRef lookAt, int aiIndex, bool pantsPull) {

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/parameter_memo.h"
 #include "engine/registry.h"
 #include "engine/routine.h"
 
@@ -33,6 +34,7 @@ class aiController : public engine::Component {
  private:
   engine::CompRef<PlayerController> _playerController;
   engine::CompRef<engine::NavAgent> _againt;
+  engine::ParameterMemo walkSet_;  // "isWalk", set on every physics step in contact
 
  public:
   engine::ObjectRef lookFrontSide;  // faced for the slap and the pants pull

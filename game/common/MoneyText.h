@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,14 +29,19 @@ class NumberLabel {
       text_.append(suffix);
       number_ = number;
       formatted_ = true;
+    } else if constexpr (requires { label->textStamp(); }) {
+      // The same number, and nothing has written to the label since it was found showing it.
+      if (label->textStamp() == shownStamp_) return;
     }
     if (label->text() != text_) label->assignText(text_);
+    if constexpr (requires { label->textStamp(); }) shownStamp_ = label->textStamp();
   }
 
  private:
   bool formatted_ = false;
   long long number_ = 0;
   std::string text_;
+  std::uint64_t shownStamp_ = 0;  // the label's text stamp when it last showed text_
 };
 
 inline std::string priceText(int price) {

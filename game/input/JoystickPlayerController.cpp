@@ -54,7 +54,7 @@ void JoystickPlayerController::MovePlayer() {
   const Joystick* stick = joystick.get();
   // Without a joystick the character stands as if it were released.
   if (!stick || !stick->IsTouched) {
-    if (animator) animator->setBool("isRun", false);
+    if (animator) animator->setBool("isRun", false, runSet_);
     isbodyGardAnimation = false;
     return;
   }
@@ -78,7 +78,7 @@ void JoystickPlayerController::MovePlayer() {
   _speed = (1 - turnPenalty) * moveSpeed * std::sqrt(lengthSquared);
   body.setPosition(body.position() + forward.normalized() * (dt * _speed));
 
-  if (animator) animator->setBool("isRun", true);
+  if (animator) animator->setBool("isRun", true, runSet_);
   isbodyGardAnimation = true;
 }
 

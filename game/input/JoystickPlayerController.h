@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/parameter_memo.h"
 #include "engine/registry.h"
 
 namespace engine {
@@ -27,6 +28,8 @@ class JoystickPlayerController : public engine::Component {
 
  private:
   void MovePlayer();
+
+  engine::ParameterMemo runSet_;  // "isRun", set on every physics step
 };
 
 }  // namespace game

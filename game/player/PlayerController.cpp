@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -338,6 +339,9 @@ void PlayerController::update() {
   TurnArrow();
 
   bool arrowZoneBought = false;
+  // The camera point goes over each bought zone's area in turn, so it ends over the last one:
+  // one move to there leaves it where the moves one by one would.
+  std::optional<Vec3> cameraPoint;
   for (const ZoneRow& z : kZones) {
     ObjectRef area = this->*z.area;
     if (this->*z.locked == 1) {
@@ -345,10 +349,7 @@ void PlayerController::update() {
       if (ObjectRef border = this->*z.border; border.alive()) border.destroy();
       area.setActive(true);
       this->*z.paying = false;
-      if (area) {
-        const Vec3 p = area.position();
-        CameraPosition.setPosition({p.x, 0, p.z});
-      }
+      if (area) cameraPoint = area.position();
       if (z.number <= 4) {
         DeractionValu = z.number - 1;
         arrowZoneBought = true;
@@ -357,6 +358,7 @@ void PlayerController::update() {
       area.setActive(false);
     }
   }
+  if (cameraPoint) CameraPosition.setPosition({cameraPoint->x, 0, cameraPoint->z});
   // The highest bought zone of 2 to 4 decides; the store is written only when that changes it.
   if (arrowZoneBought && store.getInt("Deraction") != DeractionValu) store.setInt("Deraction", DeractionValu);
 

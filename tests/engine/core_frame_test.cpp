@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/registry.h"
 #include "support/test_world.h"
 
@@ -93,6 +95,33 @@ TEST_F(FrameTest, CallbacksRunInFrameOrderAndStartIsDeferredWhileInactive) {
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[0], "b:wake");
   EXPECT_EQ(trace[1], "b:start");
+}
+
+// A component waiting to start is looked at again whatever lets it start: its object shown or
+// the component turned on. It starts before the next update either way, after frames in which
+// nothing changed.
+TEST_F(FrameTest, AWaitingComponentStartsOnceAnythingLetsIt) {
+  enum class Way { Shown, TurnedOn };
+  for (Way way : {Way::Shown, Way::TurnedOn}) {
+    TestWorld w;
+    ObjectRef o = w.world.createObject("o");
+    if (way == Way::Shown) o.setActive(false);
+    Probe& p = o.get()->addComponent<Probe>();
+    p.label = "p";
+    if (way == Way::TurnedOn) p.setEnabled(false);
+    trace.clear();
+    w.frames(3);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "p:start"), 0) << static_cast<int>(way);
+    switch (way) {
+      case Way::Shown: o.setActive(true); break;
+      case Way::TurnedOn: p.setEnabled(true); break;
+    }
+    trace.clear();
+    w.frames(1);
+    auto start = std::find(trace.begin(), trace.end(), "p:start");
+    auto update = std::find(trace.begin(), trace.end(), "p:update");
+    EXPECT_TRUE(start != trace.end() && update != trace.end() && start < update) << static_cast<int>(way);
+  }
 }
 
 TEST_F(FrameTest, PhysicsStepsFollowTheFixedClock) {

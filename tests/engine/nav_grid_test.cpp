@@ -67,6 +67,39 @@ TEST(NavGrid, CellsFollowRegionsAndObstacles) {
   EXPECT_TRUE(r.isWalkable({1.1f, 0, 0}));
 }
 
+// Unturned regions, later ones over earlier ones, at seeded places and sizes that put edges on
+// and near cell borders: a cell takes the area of the last region whose box holds its centre
+// (to the edge tolerance), and the regions' box decides the grid's extent.
+TEST(NavGrid, UnturnedRegionsCoverTheCellsWhoseCentresTheyHold) {
+  std::mt19937 rng(7);
+  auto quarter = [&](int lo, int hi) { return static_cast<float>(std::uniform_int_distribution<int>(lo, hi)(rng)) * 0.25f; };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<WalkableRegion> regions;
+    for (int k = 0; k < 4; ++k) {
+      // Centres and half sizes on the quarter-metre lattice, some nudged by a hair either way.
+      float nudge = static_cast<float>(k % 3 - 1) * 1e-5f;
+      regions.push_back(region(quarter(-20, 20) + nudge, quarter(-20, 20), quarter(1, 12) + 0.125f * static_cast<float>(k % 2), quarter(1, 12),
+                               static_cast<float>(k), k));
+    }
+    NavGrid g;
+    g.build(regions, {}, 0.25f);
+    const float tol = 1e-4f * 0.25f;
+    for (int j = 0; j < g.depth(); ++j)
+      for (int i = 0; i < g.width(); ++i) {
+        float cx = g.origin().x + (static_cast<float>(i) + 0.5f) * 0.25f;
+        float cz = g.origin().z + (static_cast<float>(j) + 0.5f) * 0.25f;
+        int expected = -1;
+        for (const WalkableRegion& r : regions)
+          if (!(std::fabs(cx - r.area.x) > r.area.hx + tol) && !(std::fabs(cz - r.area.z) > r.area.hz + tol))
+            expected = r.areaIndex;
+        ASSERT_EQ(g.cellArea(i, j), expected) << "round " << round << ", cell " << i << ", " << j;
+        if (expected >= 0) {
+          ASSERT_EQ(g.cellHeight(i, j), static_cast<float>(expected));
+        }
+      }
+  }
+}
+
 TEST(NavGrid, BadInputNamesTheItem) {
   NavGrid g;
   expectInvalid([&] { g.build({region(0, 0, 1, 1)}, {}, 0.3f); }, {"NavGrid::build", "cellSize", "0.3"});

@@ -37,4 +37,32 @@ TEST(PresentationAnimatorTest, DeclaredDefaultsAndUnknownNamesLoggedOnce) {
   EXPECT_EQ(readField(*a, "ints"), Json::parse(R"({"isPunch": 0})"));
 }
 
+// A caller that sets a parameter every frame through its memo skips only while its value
+// still stands: any other write to the animator's bools (another caller, a field write at
+// run time) makes the next set go through.
+TEST(PresentationAnimatorTest, MemoSetGoesThroughAfterAnyOtherWrite) {
+  TestWorld t;
+  ASSERT_EQ(t.load(R"({ "objects": [ { "id": "p", "name": "Player", "components": {
+      "Animator": { "bools": { "isRun": false, "isWalk": false } } } } ] })"),
+            std::vector<std::string>{});
+  Animator* a = t.byId("p").getComponent<Animator>();
+  ParameterMemo run;
+  a->setBool("isRun", true, run);
+  EXPECT_TRUE(a->getBool("isRun"));
+
+  a->setBool("isRun", false);  // another caller
+  a->setBool("isRun", true, run);
+  EXPECT_TRUE(a->getBool("isRun")) << "after another caller's set";
+
+  ASSERT_EQ(writeField(*a, "bools", Json::parse(R"({"isRun": false})")), "");
+  a->setBool("isRun", true, run);
+  EXPECT_TRUE(a->getBool("isRun")) << "after a field write";
+
+  // An unknown name is still reported once.
+  ParameterMemo jump;
+  a->setBool("isJump", true, jump);
+  a->setBool("isJump", true, jump);
+  EXPECT_EQ(t.services.log.lines(), (std::vector<std::string>{"Animator on \"Player\": no bool parameter \"isJump\""}));
+}
+
 }  // namespace

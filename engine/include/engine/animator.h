@@ -5,13 +5,16 @@
 // gives false or 0) and is reported once per name in the debug log.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/parameter_memo.h"
 #include "engine/registry.h"
+#include "engine/stamped.h"
 #include "engine/ui/field_codecs.h"
 
 namespace engine {
@@ -20,19 +23,28 @@ class Animator : public Component {
   CAPER_COMPONENT(Animator)
 
   void setBool(std::string_view name, bool value);
+  // As setBool, for callers that set a parameter on every frame: nothing to do when this
+  // caller set the same value last and no bool of this animator has been written since.
+  void setBool(std::string_view name, bool value, ParameterMemo& last) {
+    if (last.stamp == bools_.stamp && last.value == static_cast<int>(value)) return;
+    setBool(name, value);
+    last = {bools_.stamp, static_cast<int>(value)};
+  }
   bool getBool(std::string_view name) const;
   void setInteger(std::string_view name, int value);
   int getInteger(std::string_view name) const;
 
   // Current values, for hosts.
-  const std::map<std::string, bool, std::less<>>& boolValues() const { return bools_; }
-  const std::map<std::string, int, std::less<>>& intValues() const { return ints_; }
+  const std::map<std::string, bool, std::less<>>& boolValues() const { return bools_.value; }
+  const std::map<std::string, int, std::less<>>& intValues() const { return ints_.value; }
 
  private:
   void reportUnknown(std::string_view kind, std::string_view name) const;
 
-  std::map<std::string, bool, std::less<>> bools_;
-  std::map<std::string, int, std::less<>> ints_;
+  // Stamped, so that a caller's memo of what it set (setBool with a ParameterMemo) can tell
+  // whether anything has written since.
+  Stamped<std::map<std::string, bool, std::less<>>> bools_;
+  Stamped<std::map<std::string, int, std::less<>>> ints_;
   mutable std::set<std::string, std::less<>> reported_;
 };
 

@@ -133,7 +133,12 @@ class GameObject {
     Quat rotation;
     Vec3 scale{1, 1, 1};
   };
-  const WorldPose& worldPose() const;
+  // The cached pose while it holds (read on every frame for most objects), else worked out anew.
+  const WorldPose& worldPose() const {
+    if (watched_ && stamp_ == cachedPoseVersion_) return cachedPose_;
+    return refreshWorldPose();
+  }
+  const WorldPose& refreshWorldPose() const;
   mutable WorldPose cachedPose_;
   mutable std::uint64_t cachedPoseVersion_ = ~std::uint64_t{0};
 

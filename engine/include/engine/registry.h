@@ -67,6 +67,9 @@ struct FieldInfo {
   std::function<std::string(Component&, const Json&)> write;
   // References held by the field (one, or one per list element).
   std::function<std::vector<RefTarget>(const Component&)> follow;
+  // The same references, put in `out` (emptied first): for callers that follow a field on
+  // every frame and keep one vector for it.
+  std::function<void(const Component&, std::vector<RefTarget>& out)> followInto;
   std::function<void(Component&, const RemapFn&)> remap;
 };
 
@@ -306,6 +309,10 @@ class ClassBuilder {
           std::vector<RefTarget> out;
           Codec::follow(static_cast<const C&>(c).*member, out);
           return out;
+        };
+        f.followInto = [member](const Component& c, std::vector<RefTarget>& out) {
+          out.clear();
+          Codec::follow(static_cast<const C&>(c).*member, out);
         };
       }
     }

@@ -12,6 +12,7 @@
 //     a scene load requested this frame is handed to the host.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <algorithm>
 #include <functional>
@@ -72,15 +73,17 @@ class World {
   // The single component of a type among live objects (the first in scene order).
   template <class T>
   T* findComponent() const {
-    for (GameObject* o : liveInOrder())
-      if (T* t = o->getComponent<T>()) return t;
-    return nullptr;
+    T* found = nullptr;
+    forEachLive([&](GameObject& o) { return (found = o.getComponent<T>()) != nullptr; });
+    return found;
   }
   template <class T>
   std::vector<T*> findComponents() const {
     std::vector<T*> out;
-    for (GameObject* o : liveInOrder())
-      for (T* t : o->getComponents<T>()) out.push_back(t);
+    forEachLive([&](GameObject& o) {
+      for (T* t : o.getComponents<T>()) out.push_back(t);
+      return false;
+    });
     return out;
   }
 
@@ -133,6 +136,8 @@ class World {
   void onActiveChanged(GameObject& object, bool wasActive);
   void onComponentAttached(Component& component);
   void onComponentEnabledChanged(Component& component);
+  // An object's place in the hierarchy changed: a component waiting for it to show may start.
+  void onParentChanged() { startsMayBeDue_ = true; }
   // Wakes every component of the live objects that has not woken yet (after a scene load).
   void wakeAll();
   // While set, attaching components does not wake them (the scene loader sets fields first).
@@ -154,11 +159,21 @@ class World {
     return &key;
   }
   std::vector<GameObject*> liveInOrder() const;
+  // Calls f on each live (non-template) object in scene order until f returns true. For
+  // searches only: f must not create or destroy objects (liveInOrder serves callers that do).
+  template <class F>
+  void forEachLive(F&& f) const {
+    for (std::uint32_t s : order_) {
+      GameObject* o = slots_[s].object.get();
+      if (o && !o->destroyed_ && !o->isTemplate_ && f(*o)) return;
+    }
+  }
   void destroyNow(GameObject& object);
   void copyHierarchy(GameObject& original, ObjectRef parent,
                      std::vector<std::pair<ObjectRef, ObjectRef>>& map, std::vector<GameObject*>& copies);
   void wakeIfDue(GameObject& object);
   void runStarts();
+  static std::size_t tickingList(std::uint8_t callback);
   void runPhysicsSteps(float dt);
   template <class F>
   void forEachTicking(std::uint8_t callback, F&& f);
@@ -173,7 +188,13 @@ class World {
   std::uint64_t delayedSequence_ = 0;
   std::vector<Component*> toStart_;
   std::vector<Component*> startDue_, startLater_;  // runStarts' working lists
-  std::vector<Component*> ticking_;  // started components that may still want a per-frame callback
+  // Started components that may still want a callback, one list per callback (physics step,
+  // update, after update), each in start order.
+  std::array<std::vector<Component*>, 3> ticking_;
+  // Whether something happened since runStarts last looked that may let a waiting component
+  // start: a component to start, an object shown or moved in the hierarchy, a component
+  // turned on. Without it the waiting ones are not looked at again.
+  bool startsMayBeDue_ = false;
   std::unordered_map<const void*, std::vector<Component*>> tracked_;
   bool deferWake_ = false;
 

@@ -53,7 +53,7 @@ void GameObject::watch() const {
   }
 }
 
-const GameObject::WorldPose& GameObject::worldPose() const {
+const GameObject::WorldPose& GameObject::refreshWorldPose() const {
   std::uint64_t version = poseVersion();
   if (version == cachedPoseVersion_) return cachedPose_;
   if (const GameObject* p = parentObject()) {
@@ -105,6 +105,7 @@ void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
   }
   parent_ = parent;
   parentObject_ = parent.get();
+  world_->onParentChanged();
   // A new parent changes the world pose even when the local one stays.
   touch();
   if (GameObject* p = parent.get()) p->children_.push_back(self_);

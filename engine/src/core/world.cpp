@@ -69,14 +69,22 @@ std::vector<GameObject*> World::liveInOrder() const {
 
 std::vector<ObjectRef> World::objects() const {
   std::vector<ObjectRef> out;
-  for (GameObject* o : liveInOrder()) out.push_back(o->ref());
+  out.reserve(order_.size());
+  forEachLive([&](GameObject& o) {
+    out.push_back(o.ref());
+    return false;
+  });
   return out;
 }
 
 ObjectRef World::findByName(std::string_view name) const {
-  for (GameObject* o : liveInOrder())
-    if (o->name() == name) return o->ref();
-  return {};
+  ObjectRef found;
+  forEachLive([&](GameObject& o) {
+    if (o.name() != name) return false;
+    found = o.ref();
+    return true;
+  });
+  return found;
 }
 
 ObjectRef World::findBySceneId(std::string_view id) const {
@@ -89,8 +97,10 @@ ObjectRef World::findBySceneId(std::string_view id) const {
 
 std::vector<ObjectRef> World::findWithTag(std::string_view tag) const {
   std::vector<ObjectRef> out;
-  for (GameObject* o : liveInOrder())
-    if (o->tag() == tag) out.push_back(o->ref());
+  forEachLive([&](GameObject& o) {
+    if (o.tag() == tag) out.push_back(o.ref());
+    return false;
+  });
   return out;
 }
 
@@ -197,7 +207,10 @@ void World::wakeIfDue(GameObject& object) {
     c.woken_ = true;
     c.wake();
     if (c.enabled_ && !object.destroyed_) c.onEnable();
-    if (!c.started_) toStart_.push_back(&c);
+    if (!c.started_) {
+      toStart_.push_back(&c);
+      startsMayBeDue_ = true;
+    }
   }
 }
 
@@ -212,6 +225,7 @@ void World::onComponentAttached(Component& component) {
 }
 
 void World::onComponentEnabledChanged(Component& c) {
+  startsMayBeDue_ = true;
   if (!c.woken_ || !c.object().activeInHierarchy()) return;
   if (c.enabled_)
     c.onEnable();
@@ -222,6 +236,7 @@ void World::onComponentEnabledChanged(Component& c) {
 void World::onActiveChanged(GameObject& object, bool wasActive) {
   bool now = object.activeInHierarchy();
   if (now == wasActive || object.isTemplate_) return;
+  startsMayBeDue_ = true;
   // Children that are themselves inactive are not affected.
   std::vector<GameObject*> affected;
   auto collect = [&](auto&& self, GameObject& o) -> void {
@@ -250,6 +265,10 @@ void World::onActiveChanged(GameObject& object, bool wasActive) {
 }
 
 void World::runStarts() {
+  // Nothing has happened that could let a waiting component start: the pass below would start
+  // none and leave the list as it is.
+  if (!startsMayBeDue_) return;
+  startsMayBeDue_ = false;
   // The two lists are the world's own, kept between frames, so that components waiting for
   // their object to show cost no allocation on every frame.
   while (!toStart_.empty()) {
@@ -266,7 +285,7 @@ void World::runStarts() {
         continue;
       }
       c->started_ = true;
-      ticking_.push_back(c);
+      for (auto& list : ticking_) list.push_back(c);
       c->start();
     }
     startDue_.clear();
@@ -286,12 +305,18 @@ void World::runStarts() {
 
 // ---- the frame ----
 
+// The list of each callback in ticking_.
+std::size_t World::tickingList(std::uint8_t callback) {
+  return callback == Component::kPhysicsStep ? 0 : callback == Component::kUpdate ? 1 : 2;
+}
+
 template <class F>
 void World::forEachTicking(std::uint8_t callback, F&& f) {
+  std::vector<Component*>& list = ticking_[tickingList(callback)];
   // Components started during the loop join from the next frame on.
-  std::size_t count = ticking_.size();
+  std::size_t count = list.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component& c = *ticking_[i];
+    Component& c = *list[i];
     if ((c.callbacks_ & callback) && c.enabled_ && c.object_->activeInHierarchy()) f(c);
   }
 }
@@ -347,10 +372,13 @@ void World::endOfFrame() {
     for (auto& d : due)
       if (GameObject* o = d.object.get()) destroyNow(*o);
   }
-  // Components that are gone or want no per-frame callback leave the ticking list.
-  ticking_.erase(std::remove_if(ticking_.begin(), ticking_.end(),
-                                [](Component* c) { return c->object_->destroyed_ || c->callbacks_ == 0; }),
-                 ticking_.end());
+  // Components that are gone or want the callback no more leave its list.
+  for (std::uint8_t callback : {Component::kPhysicsStep, Component::kUpdate, Component::kAfterUpdate}) {
+    std::vector<Component*>& list = ticking_[tickingList(callback)];
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [callback](Component* c) { return c->object_->destroyed_ || !(c->callbacks_ & callback); }),
+               list.end());
+  }
   if (pendingFree_.empty()) return;
   std::vector<std::uint32_t> freed;
   freed.swap(pendingFree_);

@@ -161,11 +161,29 @@ void NavGrid::build(const std::vector<WalkableRegion>& regions, const std::vecto
     heightMin_ = low->y;
     heightMax_ = high->y;
   }
+  std::vector<std::uint8_t> columnInside;
   for (const WalkableRegion& r : regions) {
     Axes a = axesOf(r.area, 0.0f);
     const Footprint& f = r.area;
     int i0 = std::max(0, cellX(f.x - a.extentX)), i1 = std::min(width_ - 1, cellX(f.x + a.extentX));
     int j0 = std::max(0, cellZ(f.z - a.extentZ)), j1 = std::min(depth_ - 1, cellZ(f.z + a.extentZ));
+    if (a.ax == 1.0f && a.az == 0.0f && a.zx == 0.0f && a.zz == 1.0f) {
+      // Unturned: the axes are the world's, the products below are dx and dz exactly (a zero
+      // term adds nothing), so the test splits into one per column and one per row.
+      columnInside.assign(static_cast<std::size_t>(std::max(0, i1 - i0 + 1)), 0);
+      for (int i = i0; i <= i1; ++i)
+        columnInside[static_cast<std::size_t>(i - i0)] = !(std::fabs(centerX(i) - f.x) > f.hx + tol);
+      for (int j = j0; j <= j1; ++j) {
+        if (std::fabs(centerZ(j) - f.z) > f.hz + tol) continue;
+        for (int i = i0; i <= i1; ++i) {
+          if (!columnInside[static_cast<std::size_t>(i - i0)]) continue;
+          int c = cellIndex(i, j);
+          area_[c] = static_cast<std::uint8_t>(r.areaIndex);
+          height_[c] = r.y;
+        }
+      }
+      continue;
+    }
     for (int j = j0; j <= j1; ++j)
       for (int i = i0; i <= i1; ++i) {
         float dx = centerX(i) - f.x, dz = centerZ(j) - f.z;

@@ -34,20 +34,21 @@ void Animator::reportUnknown(std::string_view kind, std::string_view name) const
   if (!log) return;
   std::string line = "Animator on \"" + object().name() + "\": no " + std::string(kind) + " parameter \"" +
                      std::string(name) + "\"";
-  if (kind == "bool" && ints_.count(name)) line += " (it is an int)";
-  if (kind == "int" && bools_.count(name)) line += " (it is a bool)";
+  if (kind == "bool" && ints_.value.count(name)) line += " (it is an int)";
+  if (kind == "int" && bools_.value.count(name)) line += " (it is a bool)";
   log->log(std::move(line));
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-  auto it = findParameter(bools_, name);
-  if (it == bools_.end()) return reportUnknown("bool", name);
+  auto it = findParameter(bools_.value, name);
+  if (it == bools_.value.end()) return reportUnknown("bool", name);
   it->second = value;
+  bools_.renew();
 }
 
 bool Animator::getBool(std::string_view name) const {
-  auto it = findParameter(bools_, name);
-  if (it == bools_.end()) {
+  auto it = findParameter(bools_.value, name);
+  if (it == bools_.value.end()) {
     reportUnknown("bool", name);
     return false;
   }
@@ -55,14 +56,15 @@ bool Animator::getBool(std::string_view name) const {
 }
 
 void Animator::setInteger(std::string_view name, int value) {
-  auto it = findParameter(ints_, name);
-  if (it == ints_.end()) return reportUnknown("int", name);
+  auto it = findParameter(ints_.value, name);
+  if (it == ints_.value.end()) return reportUnknown("int", name);
   it->second = value;
+  ints_.renew();
 }
 
 int Animator::getInteger(std::string_view name) const {
-  auto it = findParameter(ints_, name);
-  if (it == ints_.end()) {
+  auto it = findParameter(ints_.value, name);
+  if (it == ints_.value.end()) {
     reportUnknown("int", name);
     return 0;
   }

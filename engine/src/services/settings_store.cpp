@@ -15,6 +15,11 @@ void checkSettingsKey(std::string_view key) {
   }
 }
 
+std::uint64_t SettingsStore::newChangeStamp() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 namespace {
 
 // The length and the first, middle and last letters, mixed by one multiplication whose top
@@ -77,6 +82,7 @@ void MemorySettingsStore::setInt(std::string_view key, int value) {
     insert(key, value);
   }
   ++writes_;
+  stamp_ = newChangeStamp();
 }
 
 bool MemorySettingsStore::hasKey(std::string_view key) const { return find(key) < entries_.size(); }

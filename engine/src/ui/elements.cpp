@@ -203,7 +203,7 @@ std::vector<TextRun> parseRichText(std::string_view text) {
 
 std::string RichTextLabel::plainText() const {
   std::string out;
-  for (const TextRun& run : parseRichText(text_)) out += run.text;
+  for (const TextRun& run : parseRichText(text_.value)) out += run.text;
   return out;
 }
 

@@ -36,17 +36,6 @@ Component* firstOfType(engine::World& world, std::string_view type) {
   return nullptr;
 }
 
-// "LockedZone2" ... "LockedZone13", made once: the bot asks on every frame.
-const std::string& zoneKey(int zone) {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> k(kLastZone + 1);
-    for (int z = kFirstZone; z <= kLastZone; ++z) k[static_cast<std::size_t>(z)] = "LockedZone" + std::to_string(z);
-    return k;
-  }();
-  static const std::string none;
-  return zone >= kFirstZone && zone <= kLastZone ? keys[static_cast<std::size_t>(zone)] : none;
-}
-
 bool shown(ObjectRef o) { return o.alive() && o.activeInHierarchy(); }
 
 bool colliderOn(ObjectRef o) {
@@ -114,7 +103,7 @@ ObjectRef Autoplay::refField(const Component* c, std::string_view name) const {
 int Autoplay::controllerInt(const char* field) const { return intField(controller(), field); }
 ObjectRef Autoplay::controllerRef(const char* field) const { return refField(controller(), field); }
 
-bool Autoplay::zoneBought(int zone) const { return session_.store().getInt(zoneKey(zone)) == 1; }
+bool Autoplay::zoneBought(int zone) const { return bought_.bought(session_.store(), zone); }
 
 bool Autoplay::resting(ObjectRef o) const {
   auto it = resting_.find({o.index(), o.generation()});

@@ -223,6 +223,7 @@ void FileSettingsStore::setInt(std::string_view key, int value) {
   }
   unsavedKeys_.emplace(key);
   dirty_ = true;
+  stamp_ = newChangeStamp();
 }
 
 bool FileSettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }

@@ -33,11 +33,16 @@ Component* firstOfType(engine::World& world, std::string_view type) {
   return nullptr;
 }
 
-Component* atSlot(ObjectRef object, std::uint32_t slot, std::string_view type) {
+// `matched` remembers the type name's address from the last match.
+Component* atSlot(ObjectRef object, std::uint32_t slot, std::string_view type, const char*& matched) {
   GameObject* o = object.get();
   if (!o || slot >= o->components().size()) return nullptr;
   Component* c = o->components()[slot].get();
-  return type == c->typeName() ? c : nullptr;
+  const char* name = c->typeName();
+  if (name == matched) return c;
+  if (type != name) return nullptr;
+  matched = name;
+  return c;
 }
 
 const engine::FieldInfo* fieldOf(const Component& c, std::string_view name) {
@@ -69,15 +74,17 @@ JoystickDriver::JoystickDriver(Session& session) : session_(session) {
 }
 
 Component* JoystickDriver::joystick() const {
-  Component* c = atSlot(joystickObject_, joystickSlot_, kJoystickType);
+  Component* c = atSlot(joystickObject_, joystickSlot_, kJoystickType, joystickName_);
   if (!c) throw ScenarioError("the joystick is gone");
   return c;
 }
 
-Component* JoystickDriver::controller() const { return atSlot(player_, controllerSlot_, kControllerType); }
+Component* JoystickDriver::controller() const {
+  return atSlot(player_, controllerSlot_, kControllerType, controllerName_);
+}
 
 bool JoystickDriver::stillThere() const {
-  return controller() && atSlot(joystickObject_, joystickSlot_, kJoystickType);
+  return controller() && atSlot(joystickObject_, joystickSlot_, kJoystickType, joystickName_);
 }
 
 const engine::FieldInfo* JoystickDriver::field(const Component& c, const char* name) const {
@@ -103,9 +110,9 @@ float JoystickDriver::fieldFloat(Component* c, const char* name, float fallback)
 
 ObjectRef JoystickDriver::circle() const {
   Component* stick = joystick();
-  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->follow) {
-    std::vector<engine::RefTarget> t = f->follow(*stick);
-    if (!t.empty() && t.front().object) return t.front().object;
+  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->followInto) {
+    f->followInto(*stick, followed_);
+    if (!followed_.empty() && followed_.front().object) return followed_.front().object;
   }
   throw ScenarioError("the joystick has no base (its field \"circle\" names nothing)");
 }
@@ -141,13 +148,25 @@ void JoystickDriver::press() {
   // The point nearest the middle of the touch area that a press there would reach.
   std::optional<Vec2> best;
   float bestDistance = 0;
-  const std::vector<engine::UiRect*> order = world.ui().drawOrder();
+  // The elements that take presses, topmost first, with their rectangles worked out once for
+  // all the points tried (the hit test's own order and rule).
+  std::vector<std::pair<engine::Rect, ObjectRef>> targets;
+  {
+    const std::vector<engine::UiRect*> order = world.ui().drawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if ((*it)->raycastTarget) targets.emplace_back((*it)->screenRect(), (*it)->objectRef());
+  }
+  auto hit = [&targets](Vec2 p) {
+    for (const auto& [r, object] : targets)
+      if (r.contains(p)) return object;
+    return ObjectRef{};
+  };
   constexpr int kSteps = 8;
   for (int i = 0; i <= kSteps; ++i)
     for (int j = 0; j <= kSteps; ++j) {
       float fx = (static_cast<float>(i) + 0.5f) / (kSteps + 1), fy = (static_cast<float>(j) + 0.5f) / (kSteps + 1);
       Vec2 p{rect.min.x + fx * (rect.max.x - rect.min.x), rect.min.y + fy * (rect.max.y - rect.min.y)};
-      if (engine::UiSystem::hitTest(p, order) != joystickObject_) continue;
+      if (hit(p) != joystickObject_) continue;
       float d = (p - rect.center()).sqrMagnitude();
       if (!best || d < bestDistance) {
         best = p;

@@ -5,6 +5,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
+#include "native/bought_zones.h"
 #include "native/file_settings_store.h"
 #include "native/scenario_autoplay.h"
 #include "native/scenario_files.h"
@@ -15,19 +16,7 @@ namespace native {
 
 namespace {
 
-constexpr int kFirstZone = 2, kLastZone = 13;
-
-// The stored key of each zone's purchase, made once: the check runs after every frame.
-const std::string& zoneKey(int zone) {
-  static const std::array<std::string, kLastZone + 1> keys = [] {
-    std::array<std::string, kLastZone + 1> k;
-    for (int z = kFirstZone; z <= kLastZone; ++z) k[static_cast<std::size_t>(z)] = "LockedZone" + std::to_string(z);
-    return k;
-  }();
-  return keys[static_cast<std::size_t>(zone)];
-}
-
-bool zoneBought(const engine::SettingsStore& store, int zone) { return store.getInt(zoneKey(zone)) == 1; }
+constexpr int kFirstZone = BoughtZones::kFirst, kLastZone = BoughtZones::kLast;
 
 // The balance as the game holds it: the player controller's field, else the stored value.
 long long balance(Session& s) {
@@ -62,6 +51,11 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   try {
     Session session(so);
     session.start();
+    // The check runs after every frame.
+    BoughtZones zonesBought;
+    auto zoneBought = [&zonesBought](const engine::SettingsStore& store, int zone) {
+      return zonesBought.bought(store, zone);
+    };
     bool before[kLastZone + 1] = {};
     for (int z = kFirstZone; z <= kLastZone; ++z) before[z] = zoneBought(session.store(), z);
 
@@ -79,8 +73,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     };
     // After every frame: a line per zone bought, and the bar on a terminal.
     session.afterFrame = [&] {
+      zonesBought.refresh(session.store());
       for (int z = kFirstZone; z <= kLastZone; ++z) {
-        if (before[z] || !zoneBought(session.store(), z)) continue;
+        if (before[z] || !zonesBought.bought(z)) continue;
         before[z] = true;
         progress("zone " + std::to_string(z));
       }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ class SettingsStore {
   virtual void tick(double nowSeconds) { (void)nowSeconds; }
   // Writes pending changes out now (scene end, exit).
   virtual void flush() {}
+  // A stamp that takes a new value, never given before by any store, whenever a stored value
+  // may have changed; nothing when the backend keeps none. A reader that polls keys on every
+  // frame skips its reads while the stamp stands still.
+  virtual std::optional<std::uint64_t> changeStamp() const { return std::nullopt; }
+
+ protected:
+  // A stamp no store has given before.
+  static std::uint64_t newChangeStamp();
 };
 
 // Throws std::invalid_argument naming the offending byte when `key` is not UTF-8.
@@ -41,6 +50,7 @@ class MemorySettingsStore final : public SettingsStore {
   void setInt(std::string_view key, int value) override;
   bool hasKey(std::string_view key) const override;
   std::map<std::string, int, std::less<>> all() const override;
+  std::optional<std::uint64_t> changeStamp() const override { return stamp_; }
 
   // Number of setInt calls since construction, including ones that stored the
   // value already held: lets tests see that a write happened.
@@ -61,6 +71,7 @@ class MemorySettingsStore final : public SettingsStore {
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is empty; a power of two long
   int writes_ = 0;
+  std::uint64_t stamp_ = newChangeStamp();
 };
 
 }  // namespace engine

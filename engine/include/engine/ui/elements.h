@@ -14,6 +14,7 @@
 
 #include "engine/component.h"
 #include "engine/registry.h"
+#include "engine/stamped.h"
 #include "engine/ui/canvas_scale.h"
 #include "engine/ui/field_codecs.h"
 #include "engine/ui/operation_binding.h"
@@ -115,14 +116,23 @@ class TextLabel : public Component {
   Color color = Color::white();
   TextAlign align = TextAlign::Center;
 
-  const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); }
+  const std::string& text() const { return text_.value; }
+  void setText(std::string text) {
+    text_.value = std::move(text);
+    text_.renew();
+  }
   // The same as setText, reusing the label's own storage: labels rewritten every frame
   // allocate nothing.
-  void assignText(std::string_view text) { text_.assign(text); }
+  void assignText(std::string_view text) {
+    text_.value.assign(text);
+    text_.renew();
+  }
+  // Renewed whenever the text may have changed: a caller that set the text and finds the
+  // stamp unchanged knows the label still shows what it set.
+  std::uint64_t textStamp() const { return text_.stamp; }
 
  private:
-  std::string text_;
+  Stamped<std::string> text_;
 };
 
 // A piece of rich text with one style.
@@ -146,15 +156,23 @@ class RichTextLabel : public Component {
   Color color = Color::white();
   TextAlign align = TextAlign::Center;
 
-  const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); }
-  void assignText(std::string_view text) { text_.assign(text); }
+  const std::string& text() const { return text_.value; }
+  void setText(std::string text) {
+    text_.value = std::move(text);
+    text_.renew();
+  }
+  void assignText(std::string_view text) {
+    text_.value.assign(text);
+    text_.renew();
+  }
+  // As TextLabel's: renewed whenever the text may have changed.
+  std::uint64_t textStamp() const { return text_.stamp; }
   // The text without the known tags.
   std::string plainText() const;
-  std::vector<TextRun> runs() const { return parseRichText(text_); }
+  std::vector<TextRun> runs() const { return parseRichText(text_.value); }
 
  private:
-  std::string text_;
+  Stamped<std::string> text_;
 };
 
 enum class FillMethod { None, Horizontal, Radial };

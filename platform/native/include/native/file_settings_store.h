@@ -30,6 +30,7 @@ class FileSettingsStore final : public engine::SettingsStore {
   void setInt(std::string_view key, int value) override;
   bool hasKey(std::string_view key) const override;
   std::map<std::string, int, std::less<>> all() const override;
+  std::optional<std::uint64_t> changeStamp() const override { return stamp_; }
 
   // Writes if there are changes and the last write (or attempt) was at least a
   // second ago on the same clock, or the clock went backwards.
@@ -78,6 +79,7 @@ class FileSettingsStore final : public engine::SettingsStore {
   std::string writeError_;
   bool dirty_ = false;
   bool writable_ = true;
+  std::uint64_t stamp_ = newChangeStamp();  // renewed by every change
   std::function<void(WriteStage)> probe_;
   std::function<void(const std::string&)> warn_;
   std::set<std::string, std::less<>> unsavedKeys_;

@@ -16,6 +16,7 @@
 
 #include "engine/handle.h"
 #include "engine/registry.h"
+#include "native/bought_zones.h"
 #include "native/scenario_joystick.h"
 #include "native/scenario_session.h"
 
@@ -91,6 +92,7 @@ class Autoplay {
   mutable std::unordered_map<std::string, Found, NameHash, std::equal_to<>> singles_;
   mutable std::unordered_map<const engine::ClassInfo*, FieldsByName> fields_;
   mutable std::optional<JoystickDriver> stick_;
+  mutable BoughtZones bought_;
   double deadline_ = 0;
   int pranks_ = 0;
   int prankKind_ = 0;

@@ -60,6 +60,11 @@ class JoystickDriver {
     const engine::FieldInfo* field;
   };
   mutable std::vector<KnownField> fields_;
+  mutable std::vector<engine::RefTarget> followed_;  // circle()'s, kept between frames
+  // The type names found at the joystick's and the controller's slots when they last matched:
+  // a class gives the same name address every time, so the same address needs no comparison.
+  mutable const char* joystickName_ = nullptr;
+  mutable const char* controllerName_ = nullptr;
 
   Session& session_;
   engine::ObjectRef joystickObject_;
