@@ -16,6 +16,14 @@ namespace {
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// Each scale is allowed, but the composed position of the collider is not finite as a float.
+std::string overflowingChain() {
+  return R"({"objects":[{"id":"p0","scale":1e6},{"id":"p1","parent":"p0","scale":1e6},)"
+         R"({"id":"p2","parent":"p1","scale":1e6},{"id":"p3","parent":"p2","scale":1e6},)"
+         R"({"id":"p4","parent":"p3","scale":1e6},{"id":"p5","parent":"p4","scale":1e6},)"
+         R"({"id":"p6","parent":"p5","position":[1e6,0,0],"components":{"Collider":{}}}]})";
+}
+
 // One object with one component holding `fields`.
 std::string withComponent(const std::string& type, const std::string& fields) {
   return R"({"objects":[{"id":"a","components":{")" + type + R"(":)" + fields + "}}]}";
@@ -76,14 +84,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "field \"area\": expected an integer"},
         HostileCase{"region too large for the grid", withComponent("NavRegion", R"({"size":[100000,100000]})"),
                     "the scene cannot be built"},
-        // Each scale is allowed, but the composed position is not finite as a float.
         HostileCase{"transform that overflows down a chain",
-                    R"({"objects":[{"id":"p0","scale":1e6},{"id":"p1","parent":"p0","scale":1e6},)"
-                    R"({"id":"p2","parent":"p1","scale":1e6},{"id":"p3","parent":"p2","scale":1e6},)"
-                    R"({"id":"p4","parent":"p3","scale":1e6},{"id":"p5","parent":"p4","scale":1e6},)"
-                    R"({"id":"p6","parent":"p5","position":[1e6,0,0],"components":{"Collider":{}}}]})",
+                    overflowingChain(),
                     "the scene cannot be built"}),
     testing_support::NamedByWhat());
+
+// Physics refusing a pose is found while the scene is built, so the world is never woken with
+// part of the scene registered.
+TEST(SceneLoadPoses, AnOverflowingTransformStopsTheLoadBeforeAnythingWakes) {
+  TestWorld t;
+  SceneLoad load(t.world, overflowingChain(), "bad.json");
+  load.finish();
+  ASSERT_EQ(load.errors().size(), 1u) << joined(load.errors());
+  EXPECT_NE(load.errors()[0].find("bad.json: the scene cannot be built"), std::string::npos) << load.errors()[0];
+  EXPECT_FALSE(load.succeeded());
+}
 
 // A chain of objects, each parented to the one before.
 std::string chain(std::size_t n) {

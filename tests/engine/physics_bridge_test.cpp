@@ -163,8 +163,7 @@ TEST(PhysicsPoses, MovesOfAParentReachTheCollidersBelowIt) {
 TEST(PhysicsPoses, EveryMoveReachesPhysicsAsCollidersComeAndGo) {
   Delivery d(std::string(kPad) + ball("a", {30, 0, 0}) + ball("b", {5, 0, 20}) + ball("c", {10, 0, 20}));
   GameObject& a = *d.t.byId("a").get();
-  // A component attached from code wakes at once only while waking is not deferred.
-  d.t.world.setDeferWake(false);
+  // A component attached from code after the load wakes at once.
   Collider& second = a.addComponent<Collider>();
   second.center = {0, 0, 30};
   second.refresh();

@@ -500,7 +500,7 @@ struct SceneLoad::State {
         if (phase == Phase::Apply) refs.emplace(built);
         break;
       case Phase::Apply:
-        batch(Phase::Grid, [&](const std::string& id) {
+        batch(Phase::Poses, [&](const std::string& id) {
           const Json& o = *declared.at(id).json;
           GameObject& obj = *built[id].get();
           auto comps = o.find("components");
