@@ -182,8 +182,8 @@ class App {
     log_.clear();
     events_.clear();
     ++frames_;
-    spans_.endFrame();
     double spent = emscripten_get_now() / 1000 - now;
+    spans_.endFrame(spent * 1000);
     cpuMs_ = frames_ == 1 ? spent * 1000 : cpuMs_ * 0.95 + spent * 1000 * 0.05;
     ++fpsFrames_;
     if (now - fpsWindow_ >= 1) {
@@ -208,6 +208,14 @@ class App {
       parts[web::framePartName(part)] = std::round(spans_.average(part) * 1000) / 1000;
     }
     j["cpuParts"] = parts;
+    // The worst frame of the last second, and the worst of each part in it.
+    j["cpuWorstMs"] = std::round(spans_.worstWhole() * 100) / 100;
+    nlohmann::json worstParts = nlohmann::json::object();
+    for (std::size_t i = 0; i < web::kFramePartCount; ++i) {
+      auto part = static_cast<FramePart>(i);
+      worstParts[web::framePartName(part)] = std::round(spans_.worst(part) * 1000) / 1000;
+    }
+    j["cpuPartsWorst"] = worstParts;
     j["player"] = nullptr;
     if (host_->hasWorld()) {
       auto players = host_->world().findWithTag("Player");
