@@ -498,7 +498,7 @@ class App {
 
     labels_.clear();
     for (engine::GameObject* o : labelled_)
-      if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
+      if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen, &labelTexts_))
         labels_.push_back(std::move(*l));
     if (cam)
       web::applyLabelSight(labels_, drawBuilder_,
@@ -553,6 +553,7 @@ class App {
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a world label
   std::vector<web::WorldLabel> labels_;
+  web::LabelTextMemo labelTexts_;  // the labels' markup, kept while their text stays
   web::ViewSetup view_;  // last frame's camera
   bool hasView_ = false;
   bool drawnSkyOnly_ = false;  // the canvas holds a view with nothing but the sky, from view_
