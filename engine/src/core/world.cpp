@@ -67,9 +67,14 @@ std::vector<GameObject*> World::liveInOrder() const {
   return out;
 }
 
+// One pass over the slots, into one allocation (the host walks these every frame).
 std::vector<ObjectRef> World::objects() const {
   std::vector<ObjectRef> out;
-  for (GameObject* o : liveInOrder()) out.push_back(o->ref());
+  out.reserve(order_.size());
+  for (std::uint32_t s : order_) {
+    GameObject* o = slots_[s].object.get();
+    if (o && !o->destroyed_ && !o->isTemplate_) out.push_back(o->ref());
+  }
   return out;
 }
 
@@ -89,8 +94,10 @@ ObjectRef World::findBySceneId(std::string_view id) const {
 
 std::vector<ObjectRef> World::findWithTag(std::string_view tag) const {
   std::vector<ObjectRef> out;
-  for (GameObject* o : liveInOrder())
-    if (o->tag() == tag) out.push_back(o->ref());
+  for (std::uint32_t s : order_) {
+    GameObject* o = slots_[s].object.get();
+    if (o && !o->destroyed_ && !o->isTemplate_ && o->tag() == tag) out.push_back(o->ref());
+  }
   return out;
 }
 
