@@ -395,6 +395,9 @@ TEST(PhysicsWorldErrors, BadInputIsRejectedWithWhereAndWhat) {
   // Rejected calls leave the proxy as it was.
   EXPECT_EQ(w.desc(id).shape, Shape::Sphere);
   EXPECT_EQ(w.size(), 1u);
+  // A rotation whose squared length overflows is still a finite, non-zero quaternion.
+  EXPECT_NO_THROW(place(w, id, {1, 2, 3}, Quat{1e20f, 0, 1e20f, 0}));
+  EXPECT_EQ(w.position(id), (Vec3{1, 2, 3}));
 }
 
 }  // namespace

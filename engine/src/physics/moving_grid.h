@@ -20,11 +20,22 @@ class MovingGrid {
 
   // Puts item (a small whole number, such as a slot) in with box, or moves it there.
   void put(std::uint32_t item, const Aabb& box) {
+    const Range range = mapper_.rangeOf(box);
+    // Still over the same cells (the usual move within a step or two): only its box changes.
+    // Queries do not depend on the order of items within a cell.
+    if (item < placed_.size()) {
+      Placed& kept = placed_[item];
+      if (kept.present && kept.range.x0 == range.x0 && kept.range.x1 == range.x1 && kept.range.z0 == range.z0 &&
+          kept.range.z1 == range.z1) {
+        kept.box = box;
+        return;
+      }
+    }
     take(item);
     if (item >= placed_.size()) placed_.resize(item + 1);
     Placed& p = placed_[item];
     p.box = box;
-    p.range = mapper_.rangeOf(box);
+    p.range = range;
     p.present = true;
     p.large = p.range.cells() > maxCellsPerItem_;
     if (p.large) {

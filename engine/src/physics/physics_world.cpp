@@ -9,6 +9,7 @@
 #include <string>
 
 #include "physics/id_map.h"
+#include "physics/index_list.h"
 #include "physics/moving_grid.h"
 #include "physics/shapes.h"
 #include "physics/spatial_grid.h"
@@ -17,6 +18,7 @@ namespace engine::physics {
 
 using detail::Aabb;
 using detail::IdMap;
+using detail::IndexList;
 using detail::Separation;
 using detail::SpatialGrid;
 using detail::WorldShape;
@@ -44,8 +46,9 @@ constexpr std::int64_t kMovingMaxCells = 64;
 // it leaves them: walking characters cover that in several steps.
 constexpr float kFatMargin = 0.3f;
 // Below this many box tests, proxies whose pairs are found again are checked against every
-// moving proxy rather than through a grid.
-constexpr std::size_t kBruteForceWork = 256;
+// moving proxy rather than through the grid (a grid query costs about as much as a dozen or two
+// box tests over proxies spread through memory).
+constexpr std::size_t kBruteForceWork = 16;
 // From this many pairs on, sorting them by key counts digits rather than comparing.
 constexpr std::size_t kRadixSortMin = 1024;
 // Up to this many new pairs are merged in a block at a time, each after a binary search.
@@ -63,8 +66,10 @@ constexpr std::uint32_t kMaxParkHoldOff = 1024;
 constexpr float kMinBounceSpeed = 0.5f;
 
 bool finite(float v) { return std::isfinite(v); }
-bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
-bool finite(Quat q) { return finite(q.w) && finite(q.x) && finite(q.y) && finite(q.z); }
+// v - v is 0 for a finite v and NaN otherwise, and a NaN carries through the sum: one compare
+// for all the values.
+bool finite(Vec3 v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0.0f; }
+bool finite(Quat q) { return (q.w - q.w) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) == 0.0f; }
 
 std::string describe(Vec3 v) {
   char buf[96];
@@ -81,6 +86,18 @@ std::string describe(float v) {
 
 [[noreturn]] void fail(const char* op, const std::string& what) {
   throw std::invalid_argument(std::string("PhysicsWorld::") + op + ": " + what);
+}
+
+// Failures built out of line, so that the calls checking every pose stay small enough to inline
+// and keep their values in registers.
+[[noreturn, gnu::noinline, gnu::cold]] void failMissing(const char* op, ProxyId id) {
+  fail(op, "no proxy with id " + std::to_string(id));
+}
+[[noreturn, gnu::noinline, gnu::cold]] void failValue(const char* op, const char* what, Vec3 v) {
+  fail(op, what + describe(v));
+}
+[[noreturn, gnu::noinline, gnu::cold]] void failRotation(const char* op) {
+  fail(op, "rotation must be a finite, non-zero quaternion");
 }
 
 void checkDesc(const ColliderDesc& d, const char* op) {
@@ -114,12 +131,9 @@ bool inside(const Aabb& inner, const Aabb& outer) {
 
 bool sameRotation(Quat a, Quat b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Removes the part of velocity v that runs into a surface which pushed the body along n,
-// without ever turning v sideways: a push against the motion stops the body, a glancing
-// one only slows it.
-void absorb(Vec3& v, Vec3 n) {
-  float into = dot(v, n);
-  if (into >= 0) return;
+// The part of absorb for a velocity that runs into the surface (into < 0), out of line: most
+// pushes meet a body already at rest.
+[[gnu::noinline]] void absorbInto(Vec3& v, Vec3 n, float into) {
   float speed = v.magnitude();
   Vec3 dir = v / speed;
   if (-dot(n, dir) > kStopCosine) {
@@ -128,6 +142,15 @@ void absorb(Vec3& v, Vec3 n) {
   }
   float along = dot(v - n * into, dir);
   v = along > 0 ? dir * along : Vec3{};
+}
+
+// Removes the part of velocity v that runs into a surface which pushed the body along n,
+// without ever turning v sideways: a push against the motion stops the body, a glancing
+// one only slows it.
+inline void absorb(Vec3& v, Vec3 n) {
+  const float into = dot(v, n);
+  if (into >= 0) return;
+  absorbInto(v, n, into);
 }
 
 // Between two dynamic bodies only a fall is stopped: a body sent flying sideways (a launch)
@@ -239,24 +262,26 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::uint32_t> statics, moving;  // enabled proxies by kind, in slot order
   std::vector<Pair> pairs;
-  std::vector<std::uint32_t> awake;     // this step: dynamic bodies that move
-  std::vector<std::uint32_t> repaired;  // this step: moving proxies whose pairs are found again
-  std::vector<std::uint32_t> near, solidPairs, otherSolids;  // this step: indices into pairs
-  std::vector<std::uint32_t> sleeperPairs;
+  IndexList awake;     // this step: dynamic bodies that move
+  IndexList repaired;  // this step: moving proxies whose pairs are found again
+  IndexList near, solidPairs, otherSolids;  // this step: indices into pairs
+  IndexList sleeperPairs;
   // Solid bodies that fell asleep since they were last all woken; some may be awake again, or
   // listed twice.
-  std::vector<std::uint32_t> sleepingSolids;
+  IndexList sleepingSolids;
   std::vector<Pair> sortScratch;
   std::vector<Pair> fresh;  // this step: the new pairs
   // Pairs whose two sides rest (statics and dynamic bodies asleep) are parked here, in key
   // order, out of the step's walks: their near answer and distance hold until a side is
   // stirred, and then they come back to pairs before the step looks at them (a sleeper woken by
   // a touch within the step brings every parked pair back, and the step looks again).
-  // parkedContacts lists the parked pairs in contact.
+  // A parked pair's contact stands while it is parked: it leaves previous when the pair is
+  // parked and comes back when the pair does, and parkedStays lists the parked trigger pairs in
+  // contact, which stay in every step's reports.
   std::vector<Pair> parked;
-  std::vector<Contact> parkedContacts;
+  std::vector<std::uint64_t> parkedStays;
   std::vector<std::uint32_t> parkedSides;  // by slot: how many parked pairs it is a side of
-  std::vector<std::uint32_t> toPark;       // this step: indices into pairs, ascending
+  IndexList toPark;       // this step: indices into pairs, ascending
   std::vector<std::uint8_t> unparking;     // by slot, while pairs are unparked
   std::vector<Pair> unparked;
   // Parking pays while touches of resting pairs are rare. A touch that brings them all back
@@ -267,36 +292,34 @@ struct PhysicsWorld::Impl {
   std::uint32_t calmSteps = 0;     // steps parked without a touch since the hold last changed
   std::size_t firstOther = 0;  // solidPairs: where the pairs that are not of two dynamic bodies start
   std::vector<Contact> previous, current;
-  std::vector<ProxyId> movedBodies;
+  IndexList movedBodies;
   // By slot, beside the proxies, for the loops over pairs: whether a proxy's pairs are found
   // again this step.
   std::vector<std::uint8_t> repairing;
-  std::vector<std::uint32_t> marked;  // the slots set in repairing, cleared at the next step
+  IndexList marked;  // the slots set in repairing, cleared at the next step
   // Moving proxies the next step looks at: bodies awake after the last step and proxies posed,
   // stirred or changed since. The others (bodies asleep, agents standing still) are left alone.
-  std::vector<std::uint32_t> active;
+  IndexList active;
   // Proxies whose pairs are found again at the next step: added, turned on or off, changed in
   // shape or kind, and statics that were posed.
-  std::vector<std::uint32_t> rePairs;
+  IndexList rePairs;
   std::size_t staticRePairs = 0;      // of them, how many were static when listed
-  std::vector<std::uint32_t> changedStatics;  // this step: statics whose pairs are found again
+  IndexList changedStatics;  // this step: statics whose pairs are found again
 
   std::uint32_t slotOf(ProxyId id, const char* op) const {
     std::uint32_t slot = id == 0 ? IdMap::kMissing : slotById.find(id);
-    if (slot == IdMap::kMissing) fail(op, "no proxy with id " + std::to_string(id));
+    if (slot == IdMap::kMissing) failMissing(op, id);
     return slot;
   }
   Proxy& get(ProxyId id, const char* op) { return proxies[slotOf(id, op)]; }
   const Proxy& get(ProxyId id, const char* op) const { return proxies[slotOf(id, op)]; }
 
-  [[noreturn]] static void tooFar(const Proxy& p, const char* op) {
+  [[noreturn, gnu::noinline, gnu::cold]] static void tooFar(const Proxy& p, const char* op) {
     fail(op, "proxy " + std::to_string(p.id) + " would reach beyond the range of float");
   }
   // Places p's shape at a pose with a new description; on failure p is left as it was.
   void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, const char* op) {
-    const detail::Placement placed = detail::place(desc, position, rotation, scale);
-    if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, op);
-    p.placed = placed;
+    if (!detail::placeInto(p.placed, desc, position, rotation, scale)) tooFar(p, op);
     p.desc = desc;
     p.trigger = desc.isTrigger;
     posed(p, position, rotation, scale);
@@ -311,10 +334,8 @@ struct PhysicsWorld::Impl {
       if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
       placed.shape.center = center;
       placed.bounds = bounds;
-    } else {
-      const detail::Placement placed = detail::place(p.desc, position, rotation, scale);
-      if (!finite(placed.bounds.min) || !finite(placed.bounds.max)) tooFar(p, "setPose");
-      p.placed = placed;
+    } else if (!detail::placeInto(p.placed, p.desc, position, rotation, scale)) {
+      tooFar(p, "setPose");
     }
     posed(p, position, rotation, scale);
   }
@@ -354,6 +375,10 @@ struct PhysicsWorld::Impl {
   // A proxy leaves the world: its pairs go now, before its slot can be given to another.
   void dropPairs(std::uint32_t slot) {
     std::erase_if(pairs, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
+    dropParked(slot);
+  }
+  // The parked pairs of a proxy go, with their contacts.
+  void dropParked(std::uint32_t slot) {
     if (parkedSides[slot] == 0) return;
     std::erase_if(parked, [this, slot](const Pair& pr) {
       if (pr.a != slot && pr.b != slot) return false;
@@ -372,11 +397,20 @@ struct PhysicsWorld::Impl {
     wakeSolids = true;
   }
 
-  void forgetContacts(ProxyId id) {
+  // The proxy's contacts end without reports: those of its parked pairs too, which go now
+  // (its pairs are found again at the next step).
+  void forgetContacts(std::uint32_t slot, ProxyId id) {
     std::erase_if(previous, [id](const Contact& c) {
       return static_cast<ProxyId>(c.key >> 32) == id || static_cast<ProxyId>(c.key) == id;
     });
+    dropParked(slot);
   }
+  static bool inContact(const Pair& pr) {
+    const float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
+    return pr.wasNear && pr.distance <= tolerance;
+  }
+  void contactsBack(const std::vector<Pair>& list);
+  void contactsAside(const std::vector<Pair>& list);
 
   bool dynamicAwake(const Proxy& p) const { return p.body == BodyType::Dynamic && !p.asleep; }
   bool asleepSolid(const Proxy& p) const {
@@ -543,7 +577,7 @@ void PhysicsWorld::Impl::integrate(float dt, bool everyone) {
   } else {
     // A slot listed twice, freed, turned off or static since is skipped.
     std::sort(active.begin(), active.end());
-    active.erase(std::unique(active.begin(), active.end()), active.end());
+    active.truncate(static_cast<std::size_t>(std::unique(active.begin(), active.end()) - active.begin()));
     for (std::uint32_t s : active) {
       const Proxy& p = proxies[s];
       if (p.queued && p.enabled && p.body != BodyType::None) visit(s);
@@ -707,6 +741,7 @@ void PhysicsWorld::Impl::unpark(bool all) {
       if (s < unparking.size()) unparking[s] = 0;
   }
   mergeSorted(unparked);
+  contactsBack(unparked);
   listParkedContacts();
 }
 
@@ -721,7 +756,7 @@ void PhysicsWorld::Impl::park() {
     holdOffSteps /= 2;
     calmSteps = 0;
   }
-  std::erase_if(toPark, [this](std::uint32_t k) {
+  toPark.eraseIf([this](std::uint32_t k) {
     const Pair& pr = pairs[k];
     const std::uint64_t since = std::max(movedAt[pr.a], movedAt[pr.b]);
     return !(rests(proxies[pr.a]) && rests(proxies[pr.b]) && pr.nearAt > since && (!pr.wasNear || pr.evaluatedAt > since));
@@ -741,6 +776,7 @@ void PhysicsWorld::Impl::park() {
     }
   }
   pairs.resize(out);
+  contactsAside(unparked);
   // Merged into parked, both in key order.
   const std::size_t kept = parked.size();
   parked.insert(parked.end(), unparked.begin(), unparked.end());
@@ -750,11 +786,36 @@ void PhysicsWorld::Impl::park() {
 }
 
 void PhysicsWorld::Impl::listParkedContacts() {
-  parkedContacts.clear();
-  for (const Pair& pr : parked) {
-    const float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    if (pr.wasNear && pr.distance <= tolerance) parkedContacts.push_back({pr.key, pr.kind});
+  parkedStays.clear();
+  for (const Pair& pr : parked)
+    if (pr.kind == PairKind::Trigger && inContact(pr)) parkedStays.push_back(pr.key);
+}
+
+// Pairs back from parking (in key order) bring their contacts back to previous, in key order.
+void PhysicsWorld::Impl::contactsBack(const std::vector<Pair>& list) {
+  const std::size_t kept = previous.size();
+  for (const Pair& pr : list)
+    if (inContact(pr)) previous.push_back({pr.key, pr.kind});
+  if (previous.size() == kept) return;
+  std::inplace_merge(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(kept), previous.end(),
+                     [](const Contact& x, const Contact& y) { return x.key < y.key; });
+}
+
+// Pairs being parked (in key order) set their contacts aside: they are in previous, from the
+// step that has just reported them.
+void PhysicsWorld::Impl::contactsAside(const std::vector<Pair>& list) {
+  std::size_t out = 0, i = 0;
+  auto next = list.begin();
+  for (; i < previous.size(); ++i) {
+    const std::uint64_t key = previous[i].key;
+    while (next != list.end() && (next->key < key || !inContact(*next))) ++next;
+    if (next != list.end() && next->key == key) {
+      ++next;
+      continue;
+    }
+    previous[out++] = previous[i];
   }
+  previous.resize(out);
 }
 
 // A sleeping body near a solid that moves this step wakes up, and so does one near a body
@@ -813,7 +874,7 @@ void PhysicsWorld::Impl::findNear() {
   // looked at keeps its answer.
   const std::uint64_t now = clock;
   const std::uint32_t count = static_cast<std::uint32_t>(pairs.size());
-  near.resize(count);
+  near.reserve(count);
   Pair* const all = pairs.data();
   const std::uint64_t* const moved = movedAt.data();
   std::uint32_t* out = near.data();
@@ -831,7 +892,7 @@ void PhysicsWorld::Impl::findNear() {
     *out = k;
     out += pr.wasNear;
   }
-  near.resize(static_cast<std::size_t>(out - near.data()));
+  near.truncate(static_cast<std::size_t>(out - near.data()));
 }
 
 // Of the near pairs, the solid ones that an awake body takes part in, pairs of two dynamic
@@ -848,7 +909,7 @@ void PhysicsWorld::Impl::selectPairs() {
     (a.body == BodyType::Dynamic && b.body == BodyType::Dynamic ? solidPairs : otherSolids).push_back(k);
   }
   firstOther = solidPairs.size();
-  solidPairs.insert(solidPairs.end(), otherSolids.begin(), otherSolids.end());
+  solidPairs.append(otherSolids.data(), otherSolids.size());
 }
 
 float PhysicsWorld::Impl::holdOnGround() {
@@ -911,28 +972,31 @@ void PhysicsWorld::Impl::depenetrate() {
 }
 
 void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
-  // Pairs are in key order, so this step's contacts come sorted.
-  current.clear();
+  // Pairs are in key order, so this step's contacts come sorted. Room for every near pair is
+  // made first, so that each contact is a plain store. Parked pairs' contacts stand aside.
   const std::uint64_t evaluated = ++clock;
-  // The parked pairs' contacts go in among them, by key.
-  const Contact* still = parkedContacts.data();
-  const Contact* const stillEnd = still + parkedContacts.size();
+  current.resize(near.size());
+  Contact* at = current.data();
   for (std::uint32_t k : near) {
     Pair& pr = pairs[k];
     if (!stillValid(pr)) {
-      pr.distance = detail::separation(proxies[pr.a].shape(), proxies[pr.b].shape()).distance;
+      pr.distance = detail::distanceBetween(proxies[pr.a].shape(), proxies[pr.b].shape());
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
-    if (pr.distance <= tolerance) {
-      while (still != stillEnd && still->key < pr.key) current.push_back(*still++);
-      current.push_back({pr.key, pr.kind});
-    }
+    if (pr.distance <= tolerance) *at++ = {pr.key, pr.kind};
   }
-  current.insert(current.end(), still, stillEnd);
+  current.resize(static_cast<std::size_t>(at - current.data()));
 
-  auto emit = [&out](ContactKind kind, std::uint64_t key) {
+  // The parked trigger pairs in contact stay, each in its place by key among the others.
+  const std::uint64_t* stay = parkedStays.data();
+  const std::uint64_t* const stayEnd = stay + parkedStays.size();
+  auto emitOne = [&out](ContactKind kind, std::uint64_t key) {
     out.push_back({kind, static_cast<ProxyId>(key >> 32), static_cast<ProxyId>(key)});
+  };
+  auto emit = [&](ContactKind kind, std::uint64_t key) {
+    for (; stay != stayEnd && *stay < key; ++stay) emitOne(ContactKind::TriggerStay, *stay);
+    emitOne(kind, key);
   };
   auto begin = [&](const Contact& c) {
     emit(c.kind == PairKind::Trigger ? ContactKind::TriggerBegin : ContactKind::CollisionBegin, c.key);
@@ -940,23 +1004,31 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   auto end = [&](const Contact& c) {
     if (c.kind == PairKind::Trigger) emit(ContactKind::TriggerEnd, c.key);
   };
-  std::size_t i = 0, j = 0;
-  while (i < previous.size() || j < current.size()) {
-    if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
-      end(previous[i++]);
-    } else if (i == previous.size() || current[j].key < previous[i].key) {
-      begin(current[j++]);
-    } else {
-      const Contact& was = previous[i++];
-      const Contact& now = current[j++];
-      if (was.kind != now.kind) {
-        end(was);
-        begin(now);
-      } else if (now.kind == PairKind::Trigger) {
-        emit(ContactKind::TriggerStay, now.key);
+  // Both lists are in key order: a contact only in the last step's list ends, one only in this
+  // step's begins, one in both stays (or, if it changed kind, ends and begins anew).
+  const Contact* was = previous.data();
+  const Contact* const wasEnd = was + previous.size();
+  const Contact* now = current.data();
+  const Contact* const nowEnd = now + current.size();
+  while (was != wasEnd && now != nowEnd) {
+    if (was->key == now->key) {
+      if (was->kind != now->kind) {
+        end(*was);
+        begin(*now);
+      } else if (now->kind == PairKind::Trigger) {
+        emit(ContactKind::TriggerStay, now->key);
       }
+      ++was;
+      ++now;
+    } else if (was->key < now->key) {
+      end(*was++);
+    } else {
+      begin(*now++);
     }
   }
+  for (; was != wasEnd; ++was) end(*was);
+  for (; now != nowEnd; ++now) begin(*now);
+  for (; stay != stayEnd; ++stay) emitOne(ContactKind::TriggerStay, *stay);
   std::swap(previous, current);
 }
 
@@ -985,9 +1057,10 @@ void PhysicsWorld::Impl::finish() {
   // Bodies that fall asleep, wake on a touch and fall asleep again are listed again: the list
   // keeps only those still asleep once it outgrows the bodies.
   if (sleepingSolids.size() > 2 * moving.size() + 64) {
-    std::erase_if(sleepingSolids, [this](std::uint32_t s) { return !asleepSolid(proxies[s]); });
+    sleepingSolids.eraseIf([this](std::uint32_t s) { return !asleepSolid(proxies[s]); });
     std::sort(sleepingSolids.begin(), sleepingSolids.end());
-    sleepingSolids.erase(std::unique(sleepingSolids.begin(), sleepingSolids.end()), sleepingSolids.end());
+    sleepingSolids.truncate(
+        static_cast<std::size_t>(std::unique(sleepingSolids.begin(), sleepingSolids.end()) - sleepingSolids.begin()));
   }
   lastStepEnd = clock;
 }
@@ -1065,7 +1138,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.regrouped();
   w.dropPairs(slot);
   w.movingGrid.take(slot);
-  w.forgetContacts(id);
+  w.forgetContacts(slot, id);
   w.proxies[slot] = Impl::Proxy{};
   w.movedAt[slot] = 0;
   w.freeSlots.push_back(slot);
@@ -1100,7 +1173,7 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   impl_->pairAgain(slot);
   if (!on) {
     p.velocity = {};
-    impl_->forgetContacts(id);
+    impl_->forgetContacts(slot, id);
   }
 }
 
@@ -1126,11 +1199,13 @@ BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyT
 void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
   const std::uint32_t slot = impl_->slotOf(id, "setPose");
   Impl::Proxy& p = impl_->proxies[slot];
-  if (!finite(position)) fail("setPose", "position must be finite, got " + describe(position));
-  if (!finite(rotation) || rotation.w * rotation.w + rotation.x * rotation.x +
-                                   rotation.y * rotation.y + rotation.z * rotation.z < 1e-12f)
-    fail("setPose", "rotation must be a finite, non-zero quaternion");
-  if (!finite(scale)) fail("setPose", "scale must be finite, got " + describe(scale));
+  const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+  // One test for the usual pose, each in turn for the message otherwise.
+  if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
+    if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+    if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
+    if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+  }
   // Owners push every pose before every step; an unchanged one costs nothing.
   if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
   impl_->pose(p, position, rotation, scale);
@@ -1183,7 +1258,7 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& out) { impl_->step(dt, out); }
 
-const std::vector<ProxyId>& PhysicsWorld::movedBodies() const { return impl_->movedBodies; }
+std::span<const ProxyId> PhysicsWorld::movedBodies() const { return {impl_->movedBodies.data(), impl_->movedBodies.size()}; }
 
 bool PhysicsWorld::asleep(ProxyId id) const { return impl_->get(id, "asleep").asleep; }
 

@@ -26,7 +26,13 @@ Vec3 toWorldDir(const WorldShape& box, Vec3 l) {
   return box.axis[0] * l.x + box.axis[1] * l.y + box.axis[2] * l.z;
 }
 
-Separation flipped(Separation s) { return {s.distance, -s.normal}; }
+// With kNormal false the queries below give only the distance, found by the same operations (so
+// the same bits) as with it, and leave the normal unset.
+template <bool kNormal>
+Separation flipped(Separation s) {
+  if constexpr (!kNormal) return s;
+  return {s.distance, -s.normal};
+}
 
 void capsuleEnds(const WorldShape& c, Vec3& p0, Vec3& p1) {
   Vec3 e = c.axis[1] * c.halfSegment;
@@ -74,20 +80,24 @@ void closestBetweenSegments(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2, Vec3& c1, Vec3& 
   c2 = p2 + d2 * t;
 }
 
+template <bool kNormal>
 Separation spheres(Vec3 ca, float ra, Vec3 cb, float rb) {
   Vec3 d = cb - ca;
   float len = d.magnitude();
+  if constexpr (!kNormal) return {len - ra - rb, {}};
   Vec3 n = len > 1e-6f ? d / len : kFallbackNormal;
   return {len - ra - rb, n};
 }
 
 // Box against a sphere (or a capsule's nearest cap): normal from the box to the sphere.
+template <bool kNormal>
 Separation boxSphere(const WorldShape& box, Vec3 c, float r) {
   Vec3 l = toLocal(box, c);
   Vec3 d = l - clampVec(l, box.half);
   float d2 = dot(d, d);
   if (d2 > 1e-12f) {
     float len = std::sqrt(d2);
+    if constexpr (!kNormal) return {len - r, {}};
     return {len - r, toWorldDir(box, d / len)};
   }
   // The centre is inside the box: leave through the nearest face.
@@ -100,6 +110,7 @@ Separation boxSphere(const WorldShape& box, Vec3 c, float r) {
       best = i;
     }
   }
+  if constexpr (!kNormal) return {-(bestGap + r), {}};
   Vec3 n = unitAxis(best) * (comp(l, best) >= 0 ? 1.0f : -1.0f);
   return {-(bestGap + r), toWorldDir(box, n)};
 }
@@ -160,6 +171,7 @@ float segmentBoxClosestT(Vec3 a, Vec3 b, Vec3 h, float& dist2) {
 
 // Least push that takes a capsule whose segment enters a box out of it, by separating
 // axes: the box's face normals and the crossings of its edges with the segment.
+template <bool kNormal>
 Separation segmentInBox(const WorldShape& box, Vec3 a, Vec3 b, float r) {
   std::array<Vec3, 6> axes{};
   int n = 0;
@@ -190,10 +202,12 @@ Separation segmentInBox(const WorldShape& box, Vec3 a, Vec3 b, float r) {
       bestDir = -l;
     }
   }
+  if constexpr (!kNormal) return {-bestPush, {}};
   return {-bestPush, toWorldDir(box, bestDir)};
 }
 
 // Normal from the box to the capsule.
+template <bool kNormal>
 Separation boxCapsule(const WorldShape& box, const WorldShape& cap) {
   Vec3 p0, p1;
   capsuleEnds(cap, p0, p1);
@@ -215,9 +229,10 @@ Separation boxCapsule(const WorldShape& box, const WorldShape& cap) {
   float d2 = dot(d, d);
   if (d2 > 1e-12f) {
     float len = std::sqrt(d2);
+    if constexpr (!kNormal) return {len - cap.radius, {}};
     return {len - cap.radius, toWorldDir(box, d / len)};
   }
-  return segmentInBox(box, a, b, cap.radius);
+  return segmentInBox<kNormal>(box, a, b, cap.radius);
 }
 
 // Separating axis test between two oriented boxes; normal from a to b. Edge-crossing
@@ -253,41 +268,55 @@ Separation boxBox(const WorldShape& a, const WorldShape& b) {
 
 }  // namespace
 
-Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
+bool placeInto(Placement& out, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale) {
   const Quat q = rotation.normalized();
   const Vec3 s = absVec(scale);
-  Placement out;
-  WorldShape& w = out.shape;
-  w.kind = desc.shape;
   // The columns of the rotation matrix: where the local axes point.
   const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  w.axis = {Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)},
-            Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)},
-            Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)}};
+  const Vec3 ax{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  const Vec3 ay{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  const Vec3 az{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
   const Vec3 c = scaleComponents(desc.center, scale);
-  out.centerTerms = {w.axis[0] * c.x, w.axis[1] * c.y, w.axis[2] * c.z};
+  const Vec3 tx = ax * c.x, ty = ay * c.y, tz = az * c.z;
+  Vec3 half{};
+  float radius = 0, halfSegment = 0;
+  Vec3 extent{};
   switch (desc.shape) {
     case Shape::Box:
-      w.half = scaleComponents(desc.size, s) * 0.5f;
+      half = scaleComponents(desc.size, s) * 0.5f;
+      extent = absVec(ax) * half.x + absVec(ay) * half.y + absVec(az) * half.z;
       break;
     case Shape::Sphere:
-      w.radius = desc.radius * std::max({s.x, s.y, s.z});
+      radius = desc.radius * std::max({s.x, s.y, s.z});
+      extent = {radius, radius, radius};
       break;
     case Shape::Capsule:
-      w.radius = desc.radius * std::max(s.x, s.z);
-      w.halfSegment = std::max(0.0f, 0.5f * desc.height * s.y - w.radius);
+      radius = desc.radius * std::max(s.x, s.z);
+      halfSegment = std::max(0.0f, 0.5f * desc.height * s.y - radius);
+      extent = absVec(ay) * halfSegment + Vec3{radius, radius, radius};
       break;
   }
-  out.extent = halfExtent(w);
-  moveTo(out, position);
-  return out;
-}
-
-void moveTo(Placement& p, Vec3 position) {
-  p.shape.center = centerAt(p, position);
-  p.bounds = {p.shape.center - p.extent, p.shape.center + p.extent};
+  // As centerAt sums it.
+  const Vec3 center = position + tx + ty + tz;
+  const Vec3 low = center - extent, high = center + extent;
+  // v - v is 0 for a finite v and NaN otherwise, and a NaN carries through the sum.
+  if (!((low.x - low.x) + (low.y - low.y) + (low.z - low.z) + (high.x - high.x) + (high.y - high.y) +
+            (high.z - high.z) ==
+        0.0f))
+    return false;
+  WorldShape& w = out.shape;
+  w.center = center;
+  w.axis = {ax, ay, az};
+  w.half = half;
+  w.radius = radius;
+  w.halfSegment = halfSegment;
+  w.kind = desc.shape;
+  out.bounds = {low, high};
+  out.centerTerms = {tx, ty, tz};
+  out.extent = extent;
+  return true;
 }
 
 Vec3 halfExtent(const WorldShape& s) {
@@ -307,23 +336,24 @@ Aabb boundsOf(const WorldShape& s) {
   return {s.center - e, s.center + e};
 }
 
-Separation separation(const WorldShape& a, const WorldShape& b) {
+template <bool kNormal>
+Separation separationOf(const WorldShape& a, const WorldShape& b) {
   switch (a.kind) {
     case Shape::Box:
       switch (b.kind) {
         case Shape::Box: return boxBox(a, b);
-        case Shape::Sphere: return boxSphere(a, b.center, b.radius);
-        case Shape::Capsule: return boxCapsule(a, b);
+        case Shape::Sphere: return boxSphere<kNormal>(a, b.center, b.radius);
+        case Shape::Capsule: return boxCapsule<kNormal>(a, b);
       }
       break;
     case Shape::Sphere:
       switch (b.kind) {
-        case Shape::Box: return flipped(boxSphere(b, a.center, a.radius));
-        case Shape::Sphere: return spheres(a.center, a.radius, b.center, b.radius);
+        case Shape::Box: return flipped<kNormal>(boxSphere<kNormal>(b, a.center, a.radius));
+        case Shape::Sphere: return spheres<kNormal>(a.center, a.radius, b.center, b.radius);
         case Shape::Capsule: {
           Vec3 p0, p1;
           capsuleEnds(b, p0, p1);
-          return spheres(a.center, a.radius, closestOnSegment(p0, p1, a.center), b.radius);
+          return spheres<kNormal>(a.center, a.radius, closestOnSegment(p0, p1, a.center), b.radius);
         }
       }
       break;
@@ -331,9 +361,9 @@ Separation separation(const WorldShape& a, const WorldShape& b) {
       Vec3 p0, p1;
       capsuleEnds(a, p0, p1);
       switch (b.kind) {
-        case Shape::Box: return flipped(boxCapsule(b, a));
+        case Shape::Box: return flipped<kNormal>(boxCapsule<kNormal>(b, a));
         case Shape::Sphere:
-          return spheres(closestOnSegment(p0, p1, b.center), a.radius, b.center, b.radius);
+          return spheres<kNormal>(closestOnSegment(p0, p1, b.center), a.radius, b.center, b.radius);
         case Shape::Capsule: {
           if (std::fabs(dot(a.axis[1], b.axis[1])) > 0.99999f) {
             // Parallel (two upright characters): split the offset into the part along
@@ -343,12 +373,12 @@ Separation separation(const WorldShape& a, const WorldShape& b) {
             float along = dot(d, ax);
             float reach = a.halfSegment + b.halfSegment;
             float rest = along > reach ? along - reach : (along < -reach ? along + reach : 0.0f);
-            return spheres({}, a.radius, d - ax * (along - rest), b.radius);
+            return spheres<kNormal>({}, a.radius, d - ax * (along - rest), b.radius);
           }
           Vec3 q0, q1, ca, cb;
           capsuleEnds(b, q0, q1);
           closestBetweenSegments(p0, p1, q0, q1, ca, cb);
-          return spheres(ca, a.radius, cb, b.radius);
+          return spheres<kNormal>(ca, a.radius, cb, b.radius);
         }
       }
       break;
@@ -356,5 +386,9 @@ Separation separation(const WorldShape& a, const WorldShape& b) {
   }
   return {};
 }
+
+Separation separation(const WorldShape& a, const WorldShape& b) { return separationOf<true>(a, b); }
+
+float distanceBetween(const WorldShape& a, const WorldShape& b) { return separationOf<false>(a, b).distance; }
 
 }  // namespace engine::physics::detail

@@ -37,13 +37,14 @@ struct Placement {
   std::array<Vec3, 3> centerTerms{};
   Vec3 extent{};
 };
-Placement place(const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
+// Places the shape at a pose into out, every field of it; false, with out left as it was, when
+// its bounds would reach beyond the range of float.
+bool placeInto(Placement& out, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale);
 // Where the shape's centre lies with its object at position. Summed in this order, term by
 // term, so every placement of a pose gives the same bits.
 inline Vec3 centerAt(const Placement& p, Vec3 position) {
   return position + p.centerTerms[0] + p.centerTerms[1] + p.centerTerms[2];
 }
-void moveTo(Placement& p, Vec3 position);
 // The lowest y any point of the shape reaches.
 inline float lowestY(const WorldShape& s) {
   switch (s.kind) {
@@ -67,5 +68,7 @@ struct Separation {
   Vec3 normal{0, 1, 0};
 };
 Separation separation(const WorldShape& a, const WorldShape& b);
+// The distance of separation(a, b), the same bits, without the work of finding the normal.
+float distanceBetween(const WorldShape& a, const WorldShape& b);
 
 }  // namespace engine::physics::detail

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/math.h"
@@ -132,8 +133,8 @@ class PhysicsWorld {
 
   // Advances by dt seconds (>= 0) and appends this step's reports to out.
   void step(float dt, std::vector<ContactEvent>& out);
-  // The dynamic bodies whose position the last step changed.
-  const std::vector<ProxyId>& movedBodies() const;
+  // The dynamic bodies whose position the last step changed; the view holds until the next step.
+  std::span<const ProxyId> movedBodies() const;
   // A dynamic body at rest sleeps: it stays where it is, and its contacts stand as they were,
   // until something moves near it, it is moved, or the world around it changes.
   bool asleep(ProxyId id) const;
