@@ -8,7 +8,6 @@
 #include "engine/scene_loader.h"
 #include "engine/services/services.h"
 #include "engine/state_hash.h"
-#include "engine/state_hasher.h"
 #include "engine/world.h"
 
 namespace {
@@ -34,30 +33,6 @@ void BM_StateHashCampus(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(engine::stateHash(c.world));
 }
 BENCHMARK(BM_StateHashCampus)->Unit(benchmark::kMillisecond);
-
-// The page's way: the state's bytes copied at once (the hitch a frame carries), then hashed.
-void BM_StateBytesCampus(benchmark::State& state) {
-  Campus c;
-  std::string tape;
-  for (auto _ : state) {
-    engine::stateBytes(c.world, tape);
-    benchmark::DoNotOptimize(tape.data());
-  }
-  state.counters["bytes"] = static_cast<double>(tape.size());
-}
-BENCHMARK(BM_StateBytesCampus)->Unit(benchmark::kMillisecond);
-
-void BM_StateBytesHashed(benchmark::State& state) {
-  Campus c;
-  std::string tape;
-  engine::stateBytes(c.world, tape);
-  for (auto _ : state) {
-    engine::StateHasher h;
-    h.bytes(tape.data(), tape.size());
-    benchmark::DoNotOptimize(h.value());
-  }
-}
-BENCHMARK(BM_StateBytesHashed)->Unit(benchmark::kMillisecond);
 
 // A replay runs frames as fast as it can: realTimeFactor is game seconds per real second.
 void BM_CampusFrameAgainstRealTime(benchmark::State& state) {

@@ -188,13 +188,6 @@ TEST(StateHash, CampusFieldsFeedTheHashAsTheirJsonWould) {
       }
     }
   EXPECT_GT(fields, 1000u);
-
-  // The state's bytes, taken at once and hashed afterwards in pieces, hash to the state hash.
-  std::string bytes;
-  engine::stateBytes(t.world, bytes);
-  engine::StateHasher pieces;
-  for (std::size_t at = 0; at < bytes.size(); at += 4099) pieces.bytes(bytes.data() + at, std::min<std::size_t>(4099, bytes.size() - at));
-  EXPECT_EQ(pieces.value(), engine::stateHash(t.world));
 }
 
 }  // namespace

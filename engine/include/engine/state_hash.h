@@ -14,11 +14,6 @@ class World;
 
 std::uint64_t stateHash(const World& world);
 
-// The bytes stateHash hashes, into `out` (emptied first; its storage is reused): hashing them
-// with a StateHasher gives stateHash(world). Copying them is quick, so a caller can take the
-// state at one frame and spread the hashing over the frames that follow.
-void stateBytes(const World& world, std::string& out);
-
 // The same state cut into named parts, each with its own hash, for telling what differs:
 // "object 12 Player: pose", "object 12 Player: PlayerController.CurrentdollerValue",
 // "store: Money", "random". Objects are named by their place among the live objects and

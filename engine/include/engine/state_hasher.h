@@ -4,7 +4,6 @@
 // a field's codec can feed its value in exactly that spelling without building the JSON.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,27 +21,7 @@ class StateHasher {
   using Json = nlohmann::ordered_json;
   using Kind = Json::value_t;
 
-  StateHasher() = default;
-  // A hasher that keeps the bytes on `tape` (emptied first, its storage reused) instead of
-  // hashing them: copying the state's bytes is quick, and hashing the tape can then be spread
-  // over later frames. endTape() trims the tape to what was written.
-  explicit StateHasher(std::string* tape) : tape_(tape) {
-    tape_->resize(tape_->capacity());
-    at_ = 0;
-  }
-  void endTape() {
-    if (tape_) tape_->resize(at_);
-  }
-
   void bytes(const void* data, std::size_t n) {
-    if (tape_) {
-      // Written in place: most writes are a byte or eight, and a call per write would cost more
-      // than hashing them.
-      if (tape_->size() - at_ < n) tape_->resize(std::max({tape_->size() * 2, at_ + n, std::size_t{1} << 16}));
-      std::memcpy(tape_->data() + at_, data, n);
-      at_ += n;
-      return;
-    }
     const auto* p = static_cast<const unsigned char*>(data);
     std::uint64_t h = hash_;
     for (std::size_t i = 0; i < n; ++i) {
@@ -135,8 +114,6 @@ class StateHasher {
   }
 
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
-  std::string* tape_ = nullptr;
-  std::size_t at_ = 0;  // bytes on the tape
 };
 
 }  // namespace engine

@@ -77,15 +77,6 @@ std::uint64_t stateHash(const World& world) {
   return h.value();
 }
 
-void stateBytes(const World& world, std::string& out) {
-  Hasher h(&out);
-  walkState(world, [&](auto&&, auto&& feed) {
-    h.u8(0xA5);
-    feed(h);
-  });
-  h.endTape();
-}
-
 std::vector<StatePart> stateParts(const World& world) {
   std::vector<StatePart> out;
   walkState(world, [&](auto&& name, auto&& feed) {
