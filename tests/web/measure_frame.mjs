@@ -10,7 +10,9 @@
 // 250 ms for S seconds (default 8). Prints, per store, the median over all samples with the lowest
 // and highest run medians beside it, the frame rate, and the medians of the frame's parts (the
 // game, the recorder, the 3D view's lists and drawing, the world labels, the heads-up overlay,
-// the feedback; state().cpuParts).
+// the feedback; state().cpuParts). Builds that report the worst frame of the last second
+// (state().cpuWorstMs, cpuPartsWorst) also get their worst frames printed: the median of those
+// one-second worsts and the highest of them, for the whole frame and for each part.
 //
 // With --against, another build (an older one, served from its own folder) is measured in the
 // same way in every run, right before or after this one (the order alternates), and the ratio of
@@ -70,7 +72,7 @@ async function openBuild(browser, url, store) {
   const page = await context.newPage();
   await page.goto(url, { waitUntil: 'load' });
   if (!(await waitForCampus(page))) throw new Error(`the campus never came (${url}, ${store.name})`);
-  return { context, page, samples: [], fps: [], parts: {}, gl: null };
+  return { context, page, samples: [], fps: [], parts: {}, worst: [], partsWorst: {}, gl: null };
 }
 
 const glAt = (b) => b.page.evaluate(() => [window.caperGlCalls || 0, window.caper.state().frame]);
@@ -81,18 +83,22 @@ async function sample(b) {
   b.samples.push(s.cpuMs);
   b.fps.push(s.fps);
   for (const [name, ms] of Object.entries(s.cpuParts || {})) (b.parts[name] ||= []).push(ms);
+  if (typeof s.cpuWorstMs === 'number') b.worst.push(s.cpuWorstMs);
+  for (const [name, ms] of Object.entries(s.cpuPartsWorst || {})) (b.partsWorst[name] ||= []).push(ms);
   return s.cpuMs;
 }
 
 // Figures of one build over all runs of a store.
 function tally() {
-  return { all: [], runMedians: [], fps: [], parts: {}, glPerFrame: [] };
+  return { all: [], runMedians: [], fps: [], parts: {}, worst: [], partsWorst: {}, glPerFrame: [] };
 }
 function addRun(t, b) {
   t.all.push(...b.samples);
   t.runMedians.push(median(b.samples));
   t.fps.push(...b.fps);
   for (const [name, ms] of Object.entries(b.parts)) (t.parts[name] ||= []).push(...ms);
+  t.worst.push(...b.worst);
+  for (const [name, ms] of Object.entries(b.partsWorst)) (t.partsWorst[name] ||= []).push(...ms);
   if (b.gl !== null) t.glPerFrame.push(b.gl);
 }
 function report(label, t) {
@@ -101,6 +107,13 @@ function report(label, t) {
               `${t.runMedians.length} runs), ${median(t.fps).toFixed(1)} frames per second`);
   const spans = Object.entries(t.parts).map(([name, ms]) => `${name} ${median(ms).toFixed(2)}`);
   if (spans.length) console.log(`  of which (medians, ms): ${spans.join(', ')}`);
+  if (t.worst.length) {
+    console.log(`  worst frame of each second: median ${median(t.worst).toFixed(2)} ms, ` +
+                `highest ${Math.max(...t.worst).toFixed(2)} ms`);
+    const worstSpans = Object.entries(t.partsWorst).map(
+        ([name, ms]) => `${name} ${median(ms).toFixed(2)}/${Math.max(...ms).toFixed(2)}`);
+    console.log(`  worst of each part in a second (median/highest, ms): ${worstSpans.join(', ')}`);
+  }
   if (t.glPerFrame.length) console.log(`  WebGL calls per frame: ${median(t.glPerFrame).toFixed(1)}`);
 }
 

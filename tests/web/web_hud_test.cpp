@@ -2,6 +2,8 @@
 // spans with the text escaped, images with their fills, disabled buttons, and world labels.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../../platform/web/src/hud_model.h"
 #include "support/test_world.h"
 
@@ -146,6 +148,43 @@ TEST(WebHudTest, WorldLabelsFollowTheirObjectAndHideBehindTheCamera) {
   auto noCamera = web::worldLabelOf(*t.byId("behind").get(), nullptr, nullptr, screen);
   ASSERT_TRUE(noCamera.has_value());
   EXPECT_FALSE(noCamera->visible);
+}
+
+// The host keeps the labels' markup between frames: it must follow every change of a label's
+// text and colour as a fresh reading does, and one object's entry must not answer for another.
+TEST(WebHudTest, KeptLabelMarkupFollowsTextAndColourChanges) {
+  TestWorld t;
+  ASSERT_EQ(t.load(kHud), std::vector<std::string>{});
+  t.frames(1);
+  engine::Vec2 screen{1000, 2000};
+  web::Mat4 view = web::viewMatrix({0, 0, -10}, {});
+  web::Mat4 proj = web::perspective(60, 0.5f, 0.1f, 500);
+  engine::GameObject& price = *t.byId("price").get();
+  engine::GameObject& behind = *t.byId("behind").get();
+  auto* rich = price.getComponent<engine::RichTextLabel>();
+  ASSERT_NE(rich, nullptr);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"as loaded", [] {}},
+      {"new text", [&] { rich->setText("<color=#00ff00>250</color>$ <b>&</b>"); }},
+      {"new colour", [&] { rich->color = engine::Color{10, 20, 30}; }},
+      {"the same again", [] {}},
+      {"empty text", [&] { rich->setText(""); }},
+  };
+  web::LabelTextMemo memo;
+  for (const Step& step : steps) {
+    step.change();
+    for (engine::GameObject* o : {&price, &behind}) {
+      auto kept = web::worldLabelOf(*o, &view, &proj, screen, &memo);
+      auto fresh = web::worldLabelOf(*o, &view, &proj, screen);
+      ASSERT_TRUE(kept && fresh) << step.what;
+      EXPECT_EQ(kept->html, fresh->html) << step.what << " " << o->name();
+      EXPECT_EQ(kept->textColor, fresh->textColor) << step.what << " " << o->name();
+      EXPECT_EQ(kept->fontSize, fresh->fontSize) << step.what << " " << o->name();
+    }
+  }
 }
 
 }  // namespace

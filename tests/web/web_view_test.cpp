@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <random>
 
 #include "../../platform/web/src/frustum.h"
 #include "../../platform/web/src/view_math.h"
@@ -131,6 +133,49 @@ TEST(WebViewTest, TheFrustumKeepsWhatReachesIntoThePicture) {
   shear.at(0, 1) = 1;
   shear.at(1, 1) = 2;
   EXPECT_GE(web::unitCubeRadius(shear), 1.5f);
+}
+
+// Placements multiply by a shorter path; every product must equal the full sixteen-term product
+// to the bit, or the picture would shift: a sweep over placements of every kind (turned, scaled,
+// moved, with zeros, negative zeros and tiny values among their entries) and projections.
+TEST(WebViewTest, PlacementProductsEqualTheFullProductToTheBit) {
+  auto full = [](const web::Mat4& a, const web::Mat4& b) {
+    web::Mat4 r;
+    for (int c = 0; c < 4; ++c)
+      for (int row = 0; row < 4; ++row) {
+        float s = 0;
+        for (int k = 0; k < 4; ++k) s += a.at(row, k) * b.at(k, c);
+        r.at(row, c) = s;
+      }
+    return r;
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> any(-50, 50), angle(-360, 360);
+  const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -3e7f};
+  auto entry = [&]() { return random() % 4 == 0 ? special[random() % 6] : any(random); };
+  auto placement = [&]() {
+    switch (random() % 4) {
+      case 0: return web::Mat4::translation({entry(), entry(), entry()});
+      case 1: return web::Mat4::scale({entry(), entry(), entry()});
+      case 2: return web::Mat4::trs({entry(), entry(), entry()}, Quat::euler(angle(random), angle(random), angle(random)),
+                                    {entry(), entry(), entry()});
+      default: {
+        web::Mat4 m;
+        for (int row = 0; row < 3; ++row)
+          for (int c = 0; c < 4; ++c) m.at(row, c) = entry();
+        return m;
+      }
+    }
+  };
+  int placements = 0;
+  for (int i = 0; i < 20000; ++i) {
+    web::Mat4 a = i % 10 == 0 ? web::perspective(60, 0.46f, 0.1f, 500) : placement();
+    web::Mat4 b = i % 7 == 0 ? web::viewMatrix({entry(), entry(), entry()}, Quat::euler(0, angle(random), 0)) : placement();
+    placements += a.isPlacement() && b.isPlacement() ? 1 : 0;
+    const web::Mat4 fast = a * b, slow = full(a, b);
+    ASSERT_EQ(std::memcmp(fast.m.data(), slow.m.data(), sizeof fast.m), 0) << "product " << i;
+  }
+  EXPECT_GT(placements, 10000);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/state_hasher.h"
 
 namespace engine {
 
@@ -63,6 +64,12 @@ struct FieldInfo {
   std::function<void(Component&, const Json&, const SceneRefs&)> apply;
   // The value as JSON: numbers, booleans, strings, [x, y, z]; a reference as its object's name, or null.
   std::function<Json(const Component&)> read;
+  // For the state hash, which reads every field of the campus at once: the value's spelling
+  // (exactly as read()'s JSON would be spelt, without building it) and where the field lies from
+  // the start of its component. One function per value type, not per field, keeps the code
+  // small; null where the codec has none, and read() serves. See hashField().
+  void (*hashValue)(const void* value, StateHasher& h) = nullptr;
+  std::ptrdiff_t offset = 0;
   // Writes a plain value (not a reference) at run time; returns what is wrong, or "".
   std::function<std::string(Component&, const Json&)> write;
   // References held by the field (one, or one per list element).
@@ -74,6 +81,14 @@ struct FieldInfo {
 };
 
 using Operation = std::function<void(Component&)>;
+
+// Feeds a field of `c` (a component of the class that lists `f`) to a state hash.
+inline void hashField(const FieldInfo& f, const Component& c, StateHasher& h) {
+  if (f.hashValue)
+    f.hashValue(reinterpret_cast<const char*>(&c) + f.offset, h);
+  else
+    h.json(f.read(c));
+}
 
 struct ClassInfo {
   std::string name;
@@ -119,6 +134,7 @@ std::string checkObjectRef(const Json& v, const SceneRefs& refs);
 std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* typeName,
                               const std::function<bool(const Component&)>& isA);
 Json objectName(ObjectRef ref);
+void hashObjectName(ObjectRef ref, StateHasher& h);
 }  // namespace detail
 
 template <>
@@ -127,6 +143,7 @@ struct FieldCodec<bool> {
   static std::string check(const Json& v, const SceneRefs&) { return v.is_boolean() ? "" : expected; }
   static void apply(bool& f, const Json& v, const SceneRefs&) { f = v.get<bool>(); }
   static Json read(const bool& f) { return f; }
+  static void hash(const bool& f, StateHasher& h) { h.jsonBool(f); }
 };
 
 template <>
@@ -143,6 +160,7 @@ struct FieldCodec<int> {
   }
   static void apply(int& f, const Json& v, const SceneRefs&) { f = static_cast<int>(v.get<long long>()); }
   static Json read(const int& f) { return f; }
+  static void hash(const int& f, StateHasher& h) { h.jsonInt(f); }
 };
 
 template <>
@@ -151,6 +169,7 @@ struct FieldCodec<float> {
   static std::string check(const Json& v, const SceneRefs&) { return detail::isFloatNumber(v) ? "" : expected; }
   static void apply(float& f, const Json& v, const SceneRefs&) { f = v.get<float>(); }
   static Json read(const float& f) { return f; }
+  static void hash(const float& f, StateHasher& h) { h.jsonFloat(f); }
 };
 
 template <>
@@ -159,6 +178,7 @@ struct FieldCodec<std::string> {
   static std::string check(const Json& v, const SceneRefs&) { return v.is_string() ? "" : expected; }
   static void apply(std::string& f, const Json& v, const SceneRefs&) { f = v.get<std::string>(); }
   static Json read(const std::string& f) { return f; }
+  static void hash(const std::string& f, StateHasher& h) { h.jsonText(f); }
 };
 
 template <>
@@ -169,6 +189,11 @@ struct FieldCodec<Vec2> {
   }
   static void apply(Vec2& f, const Json& v, const SceneRefs&) { f = {v[0].get<float>(), v[1].get<float>()}; }
   static Json read(const Vec2& f) { return Json::array({f.x, f.y}); }
+  static void hash(const Vec2& f, StateHasher& h) {
+    h.jsonArray(2);
+    h.jsonFloat(f.x);
+    h.jsonFloat(f.y);
+  }
 };
 
 template <>
@@ -184,6 +209,12 @@ struct FieldCodec<Vec3> {
     f = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
   }
   static Json read(const Vec3& f) { return Json::array({f.x, f.y, f.z}); }
+  static void hash(const Vec3& f, StateHasher& h) {
+    h.jsonArray(3);
+    h.jsonFloat(f.x);
+    h.jsonFloat(f.y);
+    h.jsonFloat(f.z);
+  }
 };
 
 template <>
@@ -204,6 +235,13 @@ struct FieldCodec<std::map<std::string, std::string>> {
     for (auto& [k, x] : f) j[k] = x;
     return j;
   }
+  static void hash(const std::map<std::string, std::string>& f, StateHasher& h) {
+    h.jsonObject(f.size());
+    for (auto& [k, x] : f) {
+      h.text(k);
+      h.jsonText(x);
+    }
+  }
 };
 
 template <>
@@ -215,6 +253,7 @@ struct FieldCodec<ObjectRef> {
     f = v.is_null() ? ObjectRef{} : refs.object(v.get<std::string>().substr(1));
   }
   static Json read(const ObjectRef& f) { return detail::objectName(f); }
+  static void hash(const ObjectRef& f, StateHasher& h) { detail::hashObjectName(f, h); }
   static void follow(const ObjectRef& f, std::vector<RefTarget>& out) { out.push_back({f, nullptr}); }
   static void remap(ObjectRef& f, const RemapFn& fn) { f = fn(f); }
 };
@@ -237,6 +276,7 @@ struct FieldCodec<CompRef<T>> {
     f = CompRef<T>::of(dynamic_cast<T*>(c));
   }
   static Json read(const CompRef<T>& f) { return detail::objectName(f.object()); }
+  static void hash(const CompRef<T>& f, StateHasher& h) { detail::hashObjectName(f.object(), h); }
   static void follow(const CompRef<T>& f, std::vector<RefTarget>& out) { out.push_back({f.object(), f.get()}); }
   static void remap(CompRef<T>& f, const RemapFn& fn) { f = CompRef<T>(fn(f.object()), f.slot()); }
 };
@@ -273,6 +313,12 @@ struct FieldCodec<std::vector<V>> {
     for (auto& x : f) j.push_back(Item::read(x));
     return j;
   }
+  static void hash(const std::vector<V>& f, StateHasher& h)
+    requires requires(const V& x, StateHasher& s) { Item::hash(x, s); }
+  {
+    h.jsonArray(f.size());
+    for (auto& x : f) Item::hash(x, h);
+  }
   static void follow(const std::vector<V>& f, std::vector<RefTarget>& out) {
     if constexpr (isReference)
       for (auto& x : f) Item::follow(x, out);
@@ -282,6 +328,14 @@ struct FieldCodec<std::vector<V>> {
       for (auto& x : f) Item::remap(x, fn);
   }
 };
+
+namespace detail {
+// A value's spelling for the state hash, by the value's type alone.
+template <class Codec, class V>
+void hashValueAs(const void* value, StateHasher& h) {
+  Codec::hash(*static_cast<const V*>(value), h);
+}
+}  // namespace detail
 
 template <class C>
 class ClassBuilder {
@@ -299,6 +353,14 @@ class ClassBuilder {
       Codec::apply(static_cast<C&>(c).*member, v, refs);
     };
     f.read = [member](const Component& c) { return Codec::read(static_cast<const C&>(c).*member); };
+    // The field's place is measured on the class's prototype: the same for every object of it.
+    if constexpr (requires(const V& x, StateHasher& h) { Codec::hash(x, h); })
+      if (info_.prototype) {
+        const C& proto = static_cast<const C&>(*info_.prototype);
+        const Component& base = proto;
+        f.hashValue = &detail::hashValueAs<Codec, V>;
+        f.offset = reinterpret_cast<const char*>(&(proto.*member)) - reinterpret_cast<const char*>(&base);
+      }
     if constexpr (requires { Codec::isReference; }) {
       f.isReference = Codec::isReference;
     }

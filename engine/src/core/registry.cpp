@@ -147,6 +147,13 @@ Json objectName(ObjectRef ref) {
   return o ? Json(o->name()) : Json(nullptr);
 }
 
+void hashObjectName(ObjectRef ref, StateHasher& h) {
+  if (GameObject* o = ref.get())
+    h.jsonText(o->name());
+  else
+    h.jsonNull();
+}
+
 }  // namespace detail
 
 Json readField(const Component& c, std::string_view field) {

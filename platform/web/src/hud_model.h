@@ -243,8 +243,42 @@ struct WorldLabel {
 // Labels appear at their font size (reference pixels) when this far from the camera.
 constexpr float kLabelReferenceDistance = 12;
 
+// The world labels' markup and colour text, by object slot, worked out again only when a label's
+// text or colour changes (most keep theirs for minutes, and the labels are read every frame).
+// What is kept is a function of the text and colour alone, so an entry can never go stale.
+class LabelTextMemo {
+ public:
+  // The markup of a label's text (rich or plain) and its colour as CSS.
+  void fill(engine::ObjectRef ref, bool rich, const std::string& text, engine::Color color, WorldLabel& l) {
+    if (ref.index() >= entries_.size()) entries_.resize(ref.index() + 1);
+    Entry& e = entries_[ref.index()];
+    if (!e.known || e.rich != rich || e.text != text) {
+      e.html = rich ? richTextHtml(engine::parseRichText(text)) : escapeHtml(text);
+      e.rich = rich;
+      e.text = text;
+    }
+    if (!e.known || !(e.color == color)) {
+      e.color = color;
+      e.textColor = color.hex();
+    }
+    e.known = true;
+    l.html = e.html;
+    l.textColor = e.textColor;
+  }
+
+ private:
+  struct Entry {
+    bool known = false, rich = false;
+    std::string text, html;
+    engine::Color color;
+    std::string textColor;
+  };
+  std::vector<Entry> entries_;
+};
+
+// memo: keeps the markup between frames (the page's host keeps one).
 inline std::optional<WorldLabel> worldLabelOf(engine::GameObject& o, const Mat4* view, const Mat4* proj,
-                                              engine::Vec2 screen) {
+                                              engine::Vec2 screen, LabelTextMemo* memo = nullptr) {
   if (engine::canvasOf(o)) return std::nullopt;
   WorldLabel l;
   l.object = o.ref();
@@ -252,14 +286,22 @@ inline std::optional<WorldLabel> worldLabelOf(engine::GameObject& o, const Mat4*
   bool enabled = false;
   if (const engine::RichTextLabel* rich = o.getComponent<engine::RichTextLabel>()) {
     enabled = rich->enabled();
-    l.html = richTextHtml(rich->runs());
+    if (memo) {
+      memo->fill(l.object, true, rich->text(), rich->color, l);
+    } else {
+      l.html = richTextHtml(rich->runs());
+      l.textColor = rich->color.hex();
+    }
     l.fontSize = rich->fontSize;
-    l.textColor = rich->color.hex();
   } else if (const engine::TextLabel* label = o.getComponent<engine::TextLabel>()) {
     enabled = label->enabled();
-    l.html = escapeHtml(label->text());
+    if (memo) {
+      memo->fill(l.object, false, label->text(), label->color, l);
+    } else {
+      l.html = escapeHtml(label->text());
+      l.textColor = label->color.hex();
+    }
     l.fontSize = label->fontSize;
-    l.textColor = label->color.hex();
   } else {
     return std::nullopt;
   }

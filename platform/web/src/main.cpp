@@ -182,8 +182,8 @@ class App {
     log_.clear();
     events_.clear();
     ++frames_;
-    spans_.endFrame();
     double spent = emscripten_get_now() / 1000 - now;
+    spans_.endFrame(spent * 1000);
     cpuMs_ = frames_ == 1 ? spent * 1000 : cpuMs_ * 0.95 + spent * 1000 * 0.05;
     ++fpsFrames_;
     if (now - fpsWindow_ >= 1) {
@@ -208,6 +208,14 @@ class App {
       parts[web::framePartName(part)] = std::round(spans_.average(part) * 1000) / 1000;
     }
     j["cpuParts"] = parts;
+    // The worst frame of the last second, and the worst of each part in it.
+    j["cpuWorstMs"] = std::round(spans_.worstWhole() * 100) / 100;
+    nlohmann::json worstParts = nlohmann::json::object();
+    for (std::size_t i = 0; i < web::kFramePartCount; ++i) {
+      auto part = static_cast<FramePart>(i);
+      worstParts[web::framePartName(part)] = std::round(spans_.worst(part) * 1000) / 1000;
+    }
+    j["cpuPartsWorst"] = worstParts;
     j["player"] = nullptr;
     if (host_->hasWorld()) {
       auto players = host_->world().findWithTag("Player");
@@ -490,7 +498,7 @@ class App {
 
     labels_.clear();
     for (engine::GameObject* o : labelled_)
-      if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen))
+      if (auto l = web::worldLabelOf(*o, cam ? &view.view : nullptr, cam ? &view.proj : nullptr, screen, &labelTexts_))
         labels_.push_back(std::move(*l));
     if (cam)
       web::applyLabelSight(labels_, drawBuilder_,
@@ -545,6 +553,7 @@ class App {
   web::DrawLists lists_;
   std::vector<engine::GameObject*> labelled_;  // this frame's objects with a world label
   std::vector<web::WorldLabel> labels_;
+  web::LabelTextMemo labelTexts_;  // the labels' markup, kept while their text stays
   web::ViewSetup view_;  // last frame's camera
   bool hasView_ = false;
   bool drawnSkyOnly_ = false;  // the canvas holds a view with nothing but the sky, from view_

@@ -25,6 +25,20 @@ struct Mat4 {
 
   Mat4 operator*(const Mat4& o) const {
     Mat4 r;
+    // Placements (bottom row 0 0 0 1, as every matrix but the projection's) skip the terms that
+    // row makes zero, and the bottom row itself. The sums keep their order, starting from 0, so
+    // the result is the same to the bit for finite values: adding a product with 0 to a sum
+    // begun at +0 changes nothing, and multiplying by 1 is exact.
+    if (isPlacement() && o.isPlacement()) {
+      for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 3; ++row) {
+          float s = 0;
+          for (int k = 0; k < 3; ++k) s += at(row, k) * o.at(k, c);
+          if (c == 3) s += at(row, 3);
+          r.at(row, c) = s;
+        }
+      return r;
+    }
     for (int c = 0; c < 4; ++c)
       for (int row = 0; row < 4; ++row) {
         float s = 0;
@@ -33,6 +47,8 @@ struct Mat4 {
       }
     return r;
   }
+  // The bottom row is 0 0 0 1: the matrix places things without a perspective divide.
+  bool isPlacement() const { return m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1; }
 
   // (x, y, z, 1) transformed; w is returned separately.
   engine::Vec3 transformPoint(engine::Vec3 p, float* wOut = nullptr) const {

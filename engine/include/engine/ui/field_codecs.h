@@ -37,6 +37,7 @@ struct FieldCodec<Color> {
   }
   static void apply(Color& f, const Json& v, const SceneRefs&) { f = *Color::parse(v.get<std::string>()); }
   static Json read(const Color& f) { return f.hex(); }
+  static void hash(const Color& f, StateHasher& h) { h.jsonText(f.hex()); }
 };
 
 // A single-precision number kept within 0..1: every write, from code or from a scene file,
@@ -59,6 +60,7 @@ struct FieldCodec<UnitFloat> {
   static std::string check(const Json& v, const SceneRefs&) { return detail::isFloatNumber(v) ? "" : expected; }
   static void apply(UnitFloat& f, const Json& v, const SceneRefs&) { f.set(v.get<float>()); }
   static Json read(const UnitFloat& f) { return f.get(); }
+  static void hash(const UnitFloat& f, StateHasher& h) { h.jsonFloat(f.get()); }
 };
 
 // Enums written by name in scene files. Specialise EnumNames<E> with a static array
@@ -120,6 +122,7 @@ struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
   }
   static void apply(E& f, const Json& v, const SceneRefs&) { f = *enumFromName<E>(v.get<std::string>()); }
   static Json read(const E& f) { return enumName(f); }
+  static void hash(const E& f, StateHasher& h) { h.jsonText(enumName(f)); }
 };
 
 // Name-to-value maps, as in {"isRun": false, "isWalk": true}; looked up by a name's view.
@@ -141,6 +144,13 @@ struct FieldCodec<std::map<std::string, bool, std::less<>>> {
     for (auto& [k, x] : f) j[k] = x;
     return j;
   }
+  static void hash(const std::map<std::string, bool, std::less<>>& f, StateHasher& h) {
+    h.jsonObject(f.size());
+    for (auto& [k, x] : f) {
+      h.text(k);
+      h.jsonBool(x);
+    }
+  }
 };
 
 template <>
@@ -160,6 +170,13 @@ struct FieldCodec<std::map<std::string, int, std::less<>>> {
     Json j = Json::object();
     for (auto& [k, x] : f) j[k] = x;
     return j;
+  }
+  static void hash(const std::map<std::string, int, std::less<>>& f, StateHasher& h) {
+    h.jsonObject(f.size());
+    for (auto& [k, x] : f) {
+      h.text(k);
+      h.jsonInt(x);
+    }
   }
 };
 
