@@ -169,7 +169,7 @@ TEST(CampusTest, EveryPlayerControllerReferenceIsSet) {
   for (const engine::FieldInfo& f : info->fields) {
     if (!f.isReference || f.expected.rfind("an array", 0) == 0) continue;
     ++references;
-    std::vector<engine::RefTarget> targets = f.follow(pc);
+    std::vector<engine::RefTarget> targets = f.targets(pc);
     ASSERT_EQ(targets.size(), 1u) << f.name;
     EXPECT_TRUE(targets[0].object.alive()) << f.name << " names nothing live";
     if (f.expected.find("@id.Type") != std::string::npos) {

@@ -72,11 +72,15 @@ struct FieldInfo {
   std::ptrdiff_t offset = 0;
   // Writes a plain value (not a reference) at run time; returns what is wrong, or "".
   std::function<std::string(Component&, const Json&)> write;
-  // References held by the field (one, or one per list element).
-  std::function<std::vector<RefTarget>(const Component&)> follow;
-  // The same references, put in `out` (emptied first): for callers that follow a field on
-  // every frame and keep one vector for it.
-  std::function<void(const Component&, std::vector<RefTarget>& out)> followInto;
+  // References held by the field (one, or one per list element), put in `out` (emptied first),
+  // so a caller that follows a field every frame can keep one vector for it.
+  std::function<void(const Component&, std::vector<RefTarget>& out)> follow;
+  // The same references in a vector of their own; none when the field holds no references.
+  std::vector<RefTarget> targets(const Component& c) const {
+    std::vector<RefTarget> out;
+    if (follow) follow(c, out);
+    return out;
+  }
   std::function<void(Component&, const RemapFn&)> remap;
 };
 
@@ -134,6 +138,8 @@ std::string checkObjectRef(const Json& v, const SceneRefs& refs);
 std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* typeName,
                               const std::function<bool(const Component&)>& isA);
 Json objectName(ObjectRef ref);
+// Scene references that name nothing: for values written at run time, which hold none.
+const SceneRefs& noSceneRefs();
 void hashObjectName(ObjectRef ref, StateHasher& h);
 }  // namespace detail
 
@@ -367,12 +373,7 @@ class ClassBuilder {
     if constexpr (requires(V& x, const RemapFn& fn) { Codec::remap(x, fn); }) {
       if (f.isReference) {
         f.remap = [member](Component& c, const RemapFn& fn) { Codec::remap(static_cast<C&>(c).*member, fn); };
-        f.follow = [member](const Component& c) {
-          std::vector<RefTarget> out;
-          Codec::follow(static_cast<const C&>(c).*member, out);
-          return out;
-        };
-        f.followInto = [member](const Component& c, std::vector<RefTarget>& out) {
+        f.follow = [member](const Component& c, std::vector<RefTarget>& out) {
           out.clear();
           Codec::follow(static_cast<const C&>(c).*member, out);
         };
@@ -380,23 +381,7 @@ class ClassBuilder {
     }
     if (!f.isReference) {
       f.write = [member](Component& c, const Json& v) -> std::string {
-        struct NoRefs final : SceneRefs {
-          bool hasObject(const std::string&) const override { return false; }
-          bool hasComponent(const std::string&, const std::string&) const override { return false; }
-          bool hasComponentMatching(const std::string&,
-                                    const std::function<bool(const Component&)>&) const override {
-            return false;
-          }
-          bool typeIsA(const std::string&, const std::function<bool(const Component&)>&) const override {
-            return false;
-          }
-          ObjectRef object(const std::string&) const override { return {}; }
-          Component* component(const std::string&, const std::string&) const override { return nullptr; }
-          Component* componentMatching(const std::string&,
-                                       const std::function<bool(const Component&)>&) const override {
-            return nullptr;
-          }
-        } none;
+        const SceneRefs& none = detail::noSceneRefs();
         std::string e = Codec::check(v, none);
         if (!e.empty()) return "expected " + e + ", found " + detail::describeJson(v);
         Codec::apply(static_cast<C&>(c).*member, v, none);

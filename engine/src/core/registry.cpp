@@ -142,6 +142,24 @@ std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* 
   return "";
 }
 
+const SceneRefs& noSceneRefs() {
+  struct NoRefs final : SceneRefs {
+    bool hasObject(const std::string&) const override { return false; }
+    bool hasComponent(const std::string&, const std::string&) const override { return false; }
+    bool hasComponentMatching(const std::string&, const std::function<bool(const Component&)>&) const override {
+      return false;
+    }
+    bool typeIsA(const std::string&, const std::function<bool(const Component&)>&) const override { return false; }
+    ObjectRef object(const std::string&) const override { return {}; }
+    Component* component(const std::string&, const std::string&) const override { return nullptr; }
+    Component* componentMatching(const std::string&, const std::function<bool(const Component&)>&) const override {
+      return nullptr;
+    }
+  };
+  static const NoRefs none;
+  return none;
+}
+
 Json objectName(ObjectRef ref) {
   GameObject* o = ref.get();
   return o ? Json(o->name()) : Json(nullptr);

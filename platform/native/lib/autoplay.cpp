@@ -96,7 +96,7 @@ bool Autoplay::boolField(const Component* c, std::string_view name) const {
 ObjectRef Autoplay::refField(const Component* c, std::string_view name) const {
   const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
   if (!f || !f->follow) return {};
-  std::vector<engine::RefTarget> t = f->follow(*c);
+  std::vector<engine::RefTarget> t = f->targets(*c);
   return t.empty() ? ObjectRef{} : t.front().object;
 }
 

@@ -62,7 +62,7 @@ JoystickDriver::JoystickDriver(Session& session) : session_(session) {
   controllerSlot_ = ctrl->slot();
   Component* stick = nullptr;
   if (const engine::FieldInfo* f = fieldOf(*ctrl, "joystick"); f && f->follow) {
-    std::vector<engine::RefTarget> t = f->follow(*ctrl);
+    std::vector<engine::RefTarget> t = f->targets(*ctrl);
     if (!t.empty() && t.front().component) stick = t.front().component;
   }
   if (!stick) stick = firstOfType(world, kJoystickType);
@@ -110,8 +110,8 @@ float JoystickDriver::fieldFloat(Component* c, const char* name, float fallback)
 
 ObjectRef JoystickDriver::circle() const {
   Component* stick = joystick();
-  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->followInto) {
-    f->followInto(*stick, followed_);
+  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->follow) {
+    f->follow(*stick, followed_);
     if (!followed_.empty() && followed_.front().object) return followed_.front().object;
   }
   throw ScenarioError("the joystick has no base (its field \"circle\" names nothing)");

@@ -465,7 +465,7 @@ void runtimeStep(Node& n, const PathSegment& seg, const std::string& pathText) {
         n.object = {};
         break;
       }
-      std::vector<engine::RefTarget> targets = f->follow ? f->follow(*n.component) : std::vector<engine::RefTarget>{};
+      std::vector<engine::RefTarget> targets = f->targets(*n.component);
       if (isListField(*f)) {
         n.kind = K::List;
         n.list = std::move(targets);
