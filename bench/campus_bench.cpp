@@ -4,13 +4,13 @@
 // 0 without.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "campus_text.h"
 #include "engine/scene_loader.h"
 #include "engine/services/services.h"
 #include "engine/world.h"
@@ -18,12 +18,9 @@
 namespace {
 
 std::string campusText(bool withItems) {
-  const std::filesystem::path file = std::filesystem::path(__FILE__).parent_path().parent_path() / "scenes/campus.json";
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (withItems) return text.str();
-  nlohmann::json scene = nlohmann::json::parse(text.str());
+  const std::string text = bench::campusText();
+  if (withItems) return text;
+  nlohmann::json scene = nlohmann::json::parse(text);
   nlohmann::json kept = nlohmann::json::array();
   for (const nlohmann::json& o : scene["objects"]) {
     const std::string tag = o.value("tag", "");

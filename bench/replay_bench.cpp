@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "campus_text.h"
 #include "engine/scene_loader.h"
 #include "engine/services/services.h"
 #include "engine/state_hash.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-std::string campusText() {
-  std::ifstream in(std::string(CAPER_SOURCE_DIR) + "/scenes/campus.json");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench::campusText;
 
 struct Campus {
   engine::MemoryServices services{7};

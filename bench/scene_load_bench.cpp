@@ -6,26 +6,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "campus_text.h"
 #include "engine/scene_loader.h"
 #include "engine/services/services.h"
 #include "engine/world.h"
 
 namespace {
 
-std::string campusText() {
-  const std::filesystem::path file = std::filesystem::path(__FILE__).parent_path().parent_path() / "scenes/campus.json";
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using bench::campusText;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "campus_text.h"
 #include "../platform/web/src/feedback.h"
 #include "../platform/web/src/hud_model.h"
 #include "../platform/web/src/label_sight.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-std::string campusText() {
-  std::ifstream in(std::string(CAPER_SOURCE_DIR) + "/scenes/campus.json", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using bench::campusText;
 
 // The campus with the presentation's memory, shown on a 390 x 844 CSS pixel phone.
 struct Page {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "campus_text.h"
 #include "../platform/web/src/feedback.h"
 #include "../platform/web/src/hud_model.h"
 #include "engine/scene_loader.h"
@@ -13,12 +14,7 @@
 
 namespace {
 
-std::string campusText() {
-  std::ifstream in(std::string(CAPER_SOURCE_DIR) + "/scenes/campus.json", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using bench::campusText;
 
 struct Campus {
   Campus() : world(services.services()) {
