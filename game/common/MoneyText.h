@@ -33,7 +33,7 @@ class NumberLabel {
       // The same number, and nothing has written to the label since it was found showing it.
       if (label->textStamp() == shownStamp_) return;
     }
-    if (label->text() != text_) label->assignText(text_);
+    if (label->text() != text_) label->setText(text_);
     if constexpr (requires { label->textStamp(); }) shownStamp_ = label->textStamp();
   }
 

@@ -47,7 +47,7 @@ void SpeedUpBtn::update() {
   engine::TextLabel* label = speedButton_Txt.get();
   if (!label) return;
   if (soldOut_)
-    label->assignText("Max");
+    label->setText("Max");
   else
     priceShown_.show(label, "$", speed_btn_value, "");
 }

@@ -24,7 +24,7 @@ void show(int flag, engine::ObjectRef unlocked, engine::ObjectRef lock, engine::
     unlocked.setActive(true);
     lock.setActive(false);
     icon.setActive(false);
-    if (engine::TextLabel* l = label.get()) l->assignText("Unlocked");
+    if (engine::TextLabel* l = label.get()) l->setText("Unlocked");
   } else if (flag == 0) {
     lock.setActive(true);
   }

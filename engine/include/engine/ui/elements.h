@@ -117,13 +117,8 @@ class TextLabel : public Component {
   TextAlign align = TextAlign::Center;
 
   const std::string& text() const { return text_.value; }
-  void setText(std::string text) {
-    text_.value = std::move(text);
-    text_.renew();
-  }
-  // The same as setText, reusing the label's own storage: labels rewritten every frame
-  // allocate nothing.
-  void assignText(std::string_view text) {
+  // Reuses the label's own storage: labels rewritten every frame allocate nothing.
+  void setText(std::string_view text) {
     text_.value.assign(text);
     text_.renew();
   }
@@ -157,11 +152,7 @@ class RichTextLabel : public Component {
   TextAlign align = TextAlign::Center;
 
   const std::string& text() const { return text_.value; }
-  void setText(std::string text) {
-    text_.value = std::move(text);
-    text_.renew();
-  }
-  void assignText(std::string_view text) {
+  void setText(std::string_view text) {
     text_.value.assign(text);
     text_.renew();
   }
