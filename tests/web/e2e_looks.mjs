@@ -63,6 +63,9 @@ const viewOf = async (page) => ((await state(page)) || {}).view || null;
 // Walks the player with the joystick, steering each step towards target(state), until done(state).
 // The finger first slides out from where it pressed, as a real one does (the joystick follows a
 // drag, not a jump), then swings to each new heading, pushing less as the target nears.
+// Steering is a straight line, so a wall or a counter in the way can hold the player: when it has
+// gone less than half a metre in a second of game time, it sidesteps for a second (to alternate
+// sides).
 async function walk(context, page, target, done, timeoutMs = 25000) {
   const touch = await touchDriver(context, page);
   const vp = page.viewportSize();
@@ -71,6 +74,9 @@ async function walk(context, page, target, done, timeoutMs = 25000) {
   await touch('touchStart', origin.x, origin.y);
   let reached = null;
   let first = true;
+  let sidesteps = 0;
+  let since = null; // { clock, x, z } where the last progress check started
+  let sidestepUntil = -1;
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     const s = await state(page);
@@ -83,8 +89,18 @@ async function walk(context, page, target, done, timeoutMs = 25000) {
       await sleep(80);
       continue;
     }
+    const [px, , pz] = s.player;
+    if (!since || s.clock < since.clock) since = { clock: s.clock, x: px, z: pz };
+    if (s.clock - since.clock >= 1) {
+      if (s.clock >= sidestepUntil && Math.hypot(px - since.x, pz - since.z) < 0.5) {
+        sidesteps++;
+        sidestepUntil = s.clock + 1;
+      }
+      since = { clock: s.clock, x: px, z: pz };
+    }
     // The follow camera never turns: screen right is +x, screen up is +z.
-    const dx = t[0] - s.player[0], dz = t[2] - s.player[2];
+    let dx = t[0] - px, dz = t[2] - pz;
+    if (s.clock < sidestepUntil) [dx, dz] = sidesteps % 2 ? [-dz, dx] : [dz, -dx];
     const n = Math.hypot(dx, dz) || 1;
     const push = Math.min(60, 12 + n * 8);
     const want = { x: origin.x + (dx / n) * push, y: origin.y - (dz / n) * push };
@@ -227,13 +243,14 @@ try {
       });
       const nearest = (s) => {
         const vs = (s.view && s.view.victims) || [];
-        let best = null;
-        for (const v of vs) if (!best || Math.hypot(v[0] - s.player[0], v[2] - s.player[2]) < Math.hypot(best[0] - s.player[0], best[2] - s.player[2])) best = v;
-        return best;
+        const away = (v) => Math.hypot(v[0] - s.player[0], v[2] - s.player[2]);
+        return vs.reduce((best, v) => (!best || away(v) < away(best) ? v : best), null);
       };
       const met = await walk(context, page, nearest, async () => !!(await slapButton()), 45000);
       const button = await slapButton();
-      check('campus: walking into a victim opens the prank panel', !!met && !!button);
+      const after = await state(page);
+      check('campus: walking into a victim opens the prank panel', !!met && !!button,
+            JSON.stringify(after && { player: after.player, victims: after.view && after.view.victims }));
       if (button) {
         await page.touchscreen.tap(button.x, button.y);
         const shown = await waitFor(async () => {
