@@ -293,6 +293,36 @@ TEST(PhysicsBodies, KinematicBodiesMoveOnlyByPose) {
   EXPECT_NEAR(w.position(item).y, frozen.y - 9.81f * kDt * kDt, 1e-5f);
 }
 
+// A resting body comes back to the same spot step after step, so the step reuses the answers
+// of its queries; a kinematic box re-placed where it stands (grown, or turned) must still
+// reshape what rests on it.
+TEST(PhysicsBodies, ABoxReshapedInPlaceMovesWhatRestsOnIt) {
+  struct Case {
+    const char* name;
+    Quat rotation;
+    Vec3 scale;
+    float restY;  // the sphere's height at rest afterwards
+  };
+  const Case cases[] = {
+      // Within the margin its pairs are kept by, so the pair and what it remembers stay.
+      {"grown a fifth taller", {}, {1, 1.2f, 1}, 1.6f},
+      {"tilted by 5 degrees", Quat::axisAngle({0, 0, 1}, 5), {1, 1, 1}, 0.5f + 1.1350f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    ProxyId table = w.add(box({4, 1, 1}), BodyType::Kinematic);
+    place(w, table, {0, 0.5f, 0});
+    ProxyId ball = w.add(sphere(0.5f), BodyType::Dynamic);
+    place(w, ball, {1.5f, 1.5f, 0});
+    run(w, 5);
+    ASSERT_NEAR(w.position(ball).y, 1.5f, 1e-4f);
+    place(w, table, {0, 0.5f, 0}, c.rotation, c.scale);
+    run(w, 100);
+    EXPECT_NEAR(w.position(ball).y, c.restY, 1e-3f);
+  }
+}
+
 // Scale and rotation shape the collider: a tiny probe just inside and just outside each
 // expected boundary.
 TEST(PhysicsShapes, ScaleAndRotationShapeTheCollider) {
