@@ -502,6 +502,10 @@ struct PhysicsWorld::Impl {
     return stamp;
   }
 
+  // Whether a pair's queries are worth remembering: each side is static or a dynamic body that
+  // ended the last step still. Moving crowds repeat nothing and would only pay for the keeping.
+  static bool steady(const Proxy& p) { return p.body == BodyType::None || (p.body == BodyType::Dynamic && p.stillSteps > 0); }
+  static bool worthRemembering(const Proxy& a, const Proxy& b) { return steady(a) && steady(b); }
   PairMemory& memoryOf(Pair& pr) {
     if (pr.memory == kNoMemory) {
       pr.memory = static_cast<std::uint32_t>(memories.size());
@@ -999,9 +1003,10 @@ void PhysicsWorld::Impl::depenetrate() {
       if (stillValid(pr)) continue;  // apart when last looked at, and nothing moved since
       Proxy& a = proxies[pr.a];
       Proxy& b = proxies[pr.b];
-      // The first two passes look at most pairs; later ones are rare and not remembered.
+      // The first two passes look at most pairs; later ones are rare and not remembered, nor are
+      // pairs that are not resting.
       Separation sep;
-      if (iter < kBodyPairIterations) {
+      if (iter < kBodyPairIterations && worthRemembering(a, b)) {
         Remembered& last = memoryOf(pr).passes[static_cast<std::size_t>(iter)];
         if (last.holds(a, b)) {
           sep = last.answer;
@@ -1045,9 +1050,13 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
     if (!stillValid(pr)) {
       const Proxy& a = proxies[pr.a];
       const Proxy& b = proxies[pr.b];
-      Remembered& last = memoryOf(pr).reported;
-      if (!last.holds(a, b)) last.keep(a, b, {detail::distanceBetween(a.shape(), b.shape()), {}});
-      pr.distance = last.answer.distance;
+      if (worthRemembering(a, b)) {
+        Remembered& last = memoryOf(pr).reported;
+        if (!last.holds(a, b)) last.keep(a, b, {detail::distanceBetween(a.shape(), b.shape()), {}});
+        pr.distance = last.answer.distance;
+      } else {
+        pr.distance = detail::distanceBetween(a.shape(), b.shape());
+      }
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
