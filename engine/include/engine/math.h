@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/portable_math.h"
 
@@ -82,6 +84,10 @@ inline float deltaAngle(float a, float b) {
   return r > 180.0f ? r - 360.0f : r;
 }
 
+// Neither zero, infinite nor NaN (v != 0 && std::isfinite(v)), told by the magnitude's bits in
+// one comparison.
+inline bool finiteNonZero(float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7fffffffu) - 1u < 0x7f7fffffu; }
+
 struct Quat {
   float w = 1, x = 0, y = 0, z = 0;
   constexpr Quat() = default;
@@ -104,7 +110,7 @@ struct Quat {
   static Quat yawRotation(float degrees) {
     float s = 0, c = 0;
     portable::sinCos(degrees * kDegToRad * 0.5f, s, c);
-    if (s != 0 && c != 0 && std::isfinite(s) && std::isfinite(c)) return {c, 0.0f, s, 0.0f};
+    if (finiteNonZero(s) && finiteNonZero(c)) return {c, 0.0f, s, 0.0f};
     return axisAngle({0, 1, 0}, degrees) * Quat{} * Quat{};
   }
 
@@ -131,7 +137,11 @@ struct Quat {
   constexpr Quat conjugate() const { return {w, -x, -y, -z}; }
 
   Quat normalized() const {
-    float m = std::sqrt(w * w + x * x + y * y + z * z);
+    const float m2 = w * w + x * x + y * y + z * z;
+    // Already of length one to the float (most rotations just written are): the square root of
+    // 1 is 1 and a quotient by 1 is exact, so the division would give back the same bits.
+    if (m2 == 1.0f) return *this;
+    float m = std::sqrt(m2);
     return m > 1e-12f ? Quat{w / m, x / m, y / m, z / m} : Quat{};
   }
 
