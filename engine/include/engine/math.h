@@ -5,9 +5,9 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/portable_math.h"
 
@@ -86,7 +86,11 @@ inline float deltaAngle(float a, float b) {
 
 // Neither zero, infinite nor NaN (v != 0 && std::isfinite(v)), told by the magnitude's bits in
 // one comparison.
-inline bool finiteNonZero(float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7fffffffu) - 1u < 0x7f7fffffu; }
+inline bool finiteNonZero(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return (b & 0x7fffffffu) - 1u < 0x7f7fffffu;
+}
 
 struct Quat {
   float w = 1, x = 0, y = 0, z = 0;
