@@ -173,4 +173,36 @@ TEST(PortableMath, HeadingShortcutsMatchTheGeneralForms) {
   EXPECT_TRUE(std::signbit(engine::wrapDegrees(-0.0f)));
 }
 
+// normalized() gives back a rotation already of length one to the float without dividing; the
+// division by the square root must give the very same bits there, and is still done elsewhere.
+TEST(PortableMath, NormalizedMatchesTheDivisionOnEveryLength) {
+  using engine::Quat;
+  auto divided = [](Quat q) {
+    const float m = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+    return m > 1e-12f ? Quat{q.w / m, q.x / m, q.y / m, q.z / m} : Quat{};
+  };
+  auto same = [](Quat a, Quat b) {
+    return bitsOf(a.w) == bitsOf(b.w) && bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) &&
+           bitsOf(a.z) == bitsOf(b.z);
+  };
+  std::uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return static_cast<float>(state >> 40) / static_cast<float>(1 << 24) * 2.0f - 1.0f;
+  };
+  int unitLength = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const float heading = static_cast<float>(i) * 0.0179f;
+    const Quat turned = Quat::euler({next() * 90.0f, heading, next() * 180.0f});
+    const Quat rotations[] = {Quat::euler({0, heading, 0}), turned, divided(turned), {next(), next(), next(), next()},
+                              Quat{-0.0f, 1.0f, -0.0f, 0.0f}};
+    for (const Quat& q : rotations) {
+      ASSERT_TRUE(same(q.normalized(), divided(q))) << heading;
+      if (q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z == 1.0f) ++unitLength;
+    }
+  }
+  EXPECT_GT(unitLength, 200000);  // the shortcut is taken often
+  EXPECT_TRUE(same(Quat{0, 0, 0, 0}.normalized(), Quat{}));
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/portable_math.h"
 
@@ -82,6 +84,14 @@ inline float deltaAngle(float a, float b) {
   return r > 180.0f ? r - 360.0f : r;
 }
 
+// Neither zero, infinite nor NaN (v != 0 && std::isfinite(v)), told by the magnitude's bits in
+// one comparison.
+inline bool finiteNonZero(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return (b & 0x7fffffffu) - 1u < 0x7f7fffffu;
+}
+
 struct Quat {
   float w = 1, x = 0, y = 0, z = 0;
   constexpr Quat() = default;
@@ -104,7 +114,7 @@ struct Quat {
   static Quat yawRotation(float degrees) {
     float s = 0, c = 0;
     portable::sinCos(degrees * kDegToRad * 0.5f, s, c);
-    if (s != 0 && c != 0 && std::isfinite(s) && std::isfinite(c)) return {c, 0.0f, s, 0.0f};
+    if (finiteNonZero(s) && finiteNonZero(c)) return {c, 0.0f, s, 0.0f};
     return axisAngle({0, 1, 0}, degrees) * Quat{} * Quat{};
   }
 
@@ -131,7 +141,11 @@ struct Quat {
   constexpr Quat conjugate() const { return {w, -x, -y, -z}; }
 
   Quat normalized() const {
-    float m = std::sqrt(w * w + x * x + y * y + z * z);
+    const float m2 = w * w + x * x + y * y + z * z;
+    // Already of length one to the float (most rotations just written are): the square root of
+    // 1 is 1 and a quotient by 1 is exact, so the division would give back the same bits.
+    if (m2 == 1.0f) return *this;
+    float m = std::sqrt(m2);
     return m > 1e-12f ? Quat{w / m, x / m, y / m, z / m} : Quat{};
   }
 

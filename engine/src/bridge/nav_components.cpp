@@ -242,17 +242,25 @@ void NavigationBridge::moveAgents(float dt) {
     NavAgent* a = agents_[i];
     if (!a->isActiveAndEnabled() || !a->mover_.hasPath()) continue;
     GameObject& o = a->object();
-    Vec3 pos = o.position();
-    const Quat was = o.rotation();
+    // An object without a parent holds its world pose as its local one: read and written there,
+    // without asking for the world pose.
+    const bool root = o.parentObject() == nullptr;
+    Vec3 pos = root ? o.localPosition() : o.position();
+    const Quat was = root ? o.localRotation() : o.rotation();
     float heading = a->headingOf(was);
     nav::AgentSettings s{a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance};
     a->mover_.advance(g, dt, s, pos, heading);
-    o.setPosition(pos);
     // An object without a parent holds its rotation normalised: when that gives the bits it
     // holds already, writing it changes nothing (under a parent it is stored relative to the
     // parent, so it is written anyway).
     const NavAgent::Turn& turned = a->rotationFor(heading);
-    if (o.parentObject() || !sameBits(turned.normalized, was)) o.setRotation(turned.rotation);
+    if (root) {
+      o.setLocalPosition(pos);
+      if (!sameBits(turned.normalized, was)) o.setLocalRotation(turned.rotation);
+    } else {
+      o.setPosition(pos);
+      o.setRotation(turned.rotation);
+    }
   }
   keepAgentsApart(g);
 }
