@@ -415,8 +415,11 @@ struct FieldOpsOf {
 };
 
 // Adds a field of the value type described by `ops`, lying `offset` bytes from the start of its
-// component, to `info`: the part of ClassBuilder::field that needs no template.
-void addField(ClassInfo& info, std::string name, const FieldOps& ops, bool isReference, std::ptrdiff_t offset);
+// component, to `info`: the part of ClassBuilder::field that needs no template (and so is not
+// made again for every class and value type).
+void addField(ClassInfo& info, const char* name, const FieldOps& ops, bool isReference, std::ptrdiff_t offset);
+// The same for an operation.
+void addOperation(ClassInfo& info, const char* name, Operation op);
 }  // namespace detail
 
 template <class C>
@@ -428,13 +431,13 @@ class ClassBuilder {
   }
 
   template <class V>
-  ClassBuilder& field(std::string name, V C::*member) {
+  ClassBuilder& field(const char* name, V C::*member) {
     using Ops = detail::FieldOpsOf<FieldCodec<V>, V>;
     // The field's place is measured on the class's prototype: the same for every object of it.
     const C& proto = static_cast<const C&>(*info_.prototype);
     const Component& base = proto;
     const std::ptrdiff_t offset = reinterpret_cast<const char*>(&(proto.*member)) - reinterpret_cast<const char*>(&base);
-    detail::addField(info_, std::move(name), Ops::table, Ops::isReference, offset);
+    detail::addField(info_, name, Ops::table, Ops::isReference, offset);
     return *this;
   }
 
@@ -450,8 +453,8 @@ class ClassBuilder {
   }
 
   // A public operation with no arguments that a button or the scenario runner can call.
-  ClassBuilder& operation(std::string name, void (C::*fn)()) {
-    info_.operations.emplace_back(std::move(name), Operation(static_cast<void (Component::*)()>(fn)));
+  ClassBuilder& operation(const char* name, void (C::*fn)()) {
+    detail::addOperation(info_, name, Operation(static_cast<void (Component::*)()>(fn)));
     return *this;
   }
 

@@ -172,15 +172,19 @@ std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* 
   return "";
 }
 
-void addField(ClassInfo& info, std::string name, const FieldOps& ops, bool isReference, std::ptrdiff_t offset) {
+void addField(ClassInfo& info, const char* name, const FieldOps& ops, bool isReference, std::ptrdiff_t offset) {
   FieldInfo f;
-  f.name = std::move(name);
+  f.name = name;
   f.expected = ops.expected();
   f.isReference = isReference;
   f.ops = &ops;
   f.offset = offset;
   f.hashValue = ops.hash;
   info.fields.push_back(std::move(f));
+}
+
+void addOperation(ClassInfo& info, const char* name, Operation op) {
+  info.operations.emplace_back(name, op);
 }
 
 const SceneRefs& noSceneRefs() {
