@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 dir=build/release-pgo
 profiles="$PWD/$dir/profiles"
 jobs="${CAPER_JOBS:-8}"
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCAPER_TESTS=OFF -DCAPER_BENCH=OFF)
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCAPER_TESTS=OFF -DCAPER_BENCH=OFF -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 
 rm -rf "$profiles"
 cmake -S . -B "$dir" "${common[@]}" \

@@ -97,14 +97,16 @@ TEST_F(FrameTest, CallbacksRunInFrameOrderAndStartIsDeferredWhileInactive) {
   EXPECT_EQ(trace[1], "b:start");
 }
 
-// A component waiting to start is looked at again whatever lets it start: its object shown or
-// the component turned on. It starts before the next update either way, after frames in which
-// nothing changed.
+// A component waiting to start is looked at again whatever lets it start: its object shown,
+// moved from a hidden parent to a shown one, or the component turned on. It starts before the
+// next update either way, after frames in which nothing changed.
 TEST_F(FrameTest, AWaitingComponentStartsOnceAnythingLetsIt) {
-  enum class Way { Shown, TurnedOn };
-  for (Way way : {Way::Shown, Way::TurnedOn}) {
+  enum class Way { Shown, Reparented, TurnedOn };
+  for (Way way : {Way::Shown, Way::Reparented, Way::TurnedOn}) {
     TestWorld w;
-    ObjectRef o = w.world.createObject("o");
+    ObjectRef hidden = w.world.createObject("hidden");
+    hidden.setActive(false);
+    ObjectRef o = w.world.createObject("o", way == Way::Reparented ? hidden : ObjectRef{});
     if (way == Way::Shown) o.setActive(false);
     Probe& p = o.get()->addComponent<Probe>();
     p.label = "p";
@@ -114,6 +116,7 @@ TEST_F(FrameTest, AWaitingComponentStartsOnceAnythingLetsIt) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "p:start"), 0) << static_cast<int>(way);
     switch (way) {
       case Way::Shown: o.setActive(true); break;
+      case Way::Reparented: o.get()->setParent(w.world.createObject("shown"), false); break;
       case Way::TurnedOn: p.setEnabled(true); break;
     }
     trace.clear();
@@ -122,6 +125,35 @@ TEST_F(FrameTest, AWaitingComponentStartsOnceAnythingLetsIt) {
     auto update = std::find(trace.begin(), trace.end(), "p:update");
     EXPECT_TRUE(start != trace.end() && update != trace.end() && start < update) << static_cast<int>(way);
   }
+}
+
+// Counts the times it is turned on and off.
+class Switched : public Component {
+  CAPER_COMPONENT(Switched)
+  int enables = 0, disables = 0;
+  void onEnable() override { ++enables; }
+  void onDisable() override { ++disables; }
+};
+void Switched::describe(ClassBuilder<Switched>&) {}
+CAPER_REGISTER_COMPONENT(Switched)
+
+// Moving a shown object under a hidden parent turns its components off, as hiding it would, and
+// moving it back turns them on again; a move between two shown parents does neither.
+TEST_F(FrameTest, MovingUnderAHiddenParentTurnsComponentsOffAndBackOn) {
+  ObjectRef shown = t.world.createObject("shown");
+  ObjectRef other = t.world.createObject("other");
+  ObjectRef hidden = t.world.createObject("hidden");
+  hidden.setActive(false);
+  ObjectRef o = t.world.createObject("o", shown);
+  Switched& s = o.get()->addComponent<Switched>();
+  ASSERT_EQ(s.enables, 1);
+  o.get()->setParent(other, true);
+  EXPECT_EQ(std::pair(s.enables, s.disables), std::pair(1, 0));
+  o.get()->setParent(hidden, true);
+  EXPECT_EQ(std::pair(s.enables, s.disables), std::pair(1, 1));
+  EXPECT_FALSE(o.activeInHierarchy());
+  o.get()->setParent(shown, true);
+  EXPECT_EQ(std::pair(s.enables, s.disables), std::pair(2, 1));
 }
 
 TEST_F(FrameTest, PhysicsStepsFollowTheFixedClock) {

@@ -99,6 +99,7 @@ void GameObject::lookAt(Vec3 target, Vec3 up) {
 void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
   Vec3 pos = position();
   Quat rot = rotation();
+  bool wasActive = activeInHierarchy();
   if (GameObject* old = parentObject()) {
     auto& c = old->children_;
     c.erase(std::remove(c.begin(), c.end(), self_), c.end());
@@ -114,6 +115,9 @@ void GameObject::setParent(ObjectRef parent, bool keepWorldPose) {
     setPosition(pos);
     setRotation(rot);
   }
+  // Moving under a shown or a hidden parent shows or hides the object as setActive would: its
+  // components wake, turn on or off, and wait to start, once its pose is where it belongs.
+  world_->onActiveChanged(*this, wasActive);
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
