@@ -293,6 +293,37 @@ TEST(PhysicsBodies, KinematicBodiesMoveOnlyByPose) {
   EXPECT_NEAR(w.position(item).y, frozen.y - 9.81f * kDt * kDt, 1e-5f);
 }
 
+// A resting body comes back to the same spot step after step, so the step reuses the answers
+// of its queries; a resting body re-placed where it stands (grown, or turned) must still be
+// pushed out as its new shape asks.
+TEST(PhysicsBodies, ABodyReshapedWhereItRestsIsPushedOutAnew) {
+  struct Case {
+    const char* name;
+    ColliderDesc desc;
+    Quat rotation;
+    Vec3 scale;
+    float restY;  // its height at rest afterwards, on a table whose top is at 1
+  };
+  // Within the margin its pairs are kept by, so the pair and what it remembers stay.
+  const Case cases[] = {
+      {"a sphere grown by a fifth", sphere(0.5f), {}, {1.2f, 1.2f, 1.2f}, 1.6f},
+      {"a box tilted by 5 degrees", box({1, 1, 1}), Quat::axisAngle({0, 0, 1}, 5), Vec3::one(), 1.54168f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    ProxyId table = w.add(box({4, 1, 1}), BodyType::None);
+    place(w, table, {0, 0.5f, 0});
+    ProxyId body = w.add(c.desc, BodyType::Dynamic);
+    place(w, body, {1.5f, 1.5f, 0});
+    run(w, 20);
+    ASSERT_NEAR(w.position(body).y, 1.5f, 1e-4f);
+    place(w, body, w.position(body), c.rotation, c.scale);
+    run(w, 100);
+    EXPECT_NEAR(w.position(body).y, c.restY, 1e-3f);
+  }
+}
+
 // Scale and rotation shape the collider: a tiny probe just inside and just outside each
 // expected boundary.
 TEST(PhysicsShapes, ScaleAndRotationShapeTheCollider) {

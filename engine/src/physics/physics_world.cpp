@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -131,6 +132,9 @@ bool inside(const Aabb& inner, const Aabb& outer) {
 
 bool sameRotation(Quat a, Quat b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// Equal bit for bit: +0 and -0 differ, as they can in what a query makes of them.
+bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
 // The part of absorb for a velocity that runs into the surface (into < 0), out of line: most
 // pushes meet a body already at rest.
 [[gnu::noinline]] void absorbInto(Vec3& v, Vec3 n, float into) {
@@ -207,7 +211,31 @@ struct PhysicsWorld::Impl {
     ColliderDesc desc;
     Quat rotation{};
     Vec3 scale{1, 1, 1};
+    // Stamps the shape's placement: everything of it but its centre changes only when it is
+    // placed anew, and then this changes too.
+    std::uint64_t placedAt = 0;
     const WorldShape& shape() const { return placed.shape; }
+  };
+
+  // A query between the two shapes of a pair and what it gave. The queries depend on the
+  // shapes alone, so the same placements with the same centres, bit for bit, give the same
+  // answer again. Resting bodies come back to the same spot step after step, so most pushes and
+  // reports of a pile repeat the one before.
+  struct Remembered {
+    Vec3 centerA{}, centerB{};
+    Separation answer{};
+    std::uint64_t placedA = 0, placedB = 0;  // 0: nothing remembered
+    bool holds(const Proxy& a, const Proxy& b) const {
+      return placedA == a.placedAt && placedB == b.placedAt && sameBits(centerA, a.shape().center) &&
+             sameBits(centerB, b.shape().center);
+    }
+    void keep(const Proxy& a, const Proxy& b, Separation s) {
+      centerA = a.shape().center;
+      centerB = b.shape().center;
+      answer = s;
+      placedA = a.placedAt;
+      placedB = b.placedAt;
+    }
   };
 
   // A candidate pair: two proxies whose widened bounds overlap, at least one of them moving,
@@ -227,6 +255,14 @@ struct PhysicsWorld::Impl {
     float distance = 0;
     std::uint64_t evaluatedAt = 0;
     std::uint64_t nearAt = 0;
+    std::uint32_t memory = kNoMemory;  // its entry in memories, once it has one
+  };
+  static constexpr std::uint32_t kNoMemory = 0xFFFFFFFFu;
+  // A pair's last answers in the first two push-out passes and in the report, each for its own
+  // place in the step. Kept apart from the pairs, which the step moves about.
+  struct PairMemory {
+    std::array<Remembered, 2> passes{};
+    Remembered reported{};
   };
   struct Contact {
     std::uint64_t key;
@@ -259,9 +295,13 @@ struct PhysicsWorld::Impl {
   std::uint64_t clock = 1;
   std::uint64_t lastStepEnd = 0;
   std::uint64_t groundMovedAt = 0;  // the clock when the ground last changed
+  std::uint64_t placements = 0;     // counts placements, for Proxy::placedAt
 
   std::vector<std::uint32_t> statics, moving;  // enabled proxies by kind, in slot order
   std::vector<Pair> pairs;
+  // Entries of the pairs that have one, in pairs and in parked; a pair's entry is its own until
+  // the pair goes, and entries of pairs gone are dropped once they pile up.
+  std::vector<PairMemory> memories;
   IndexList awake;     // this step: dynamic bodies that move
   IndexList repaired;  // this step: moving proxies whose pairs are found again
   IndexList near, solidPairs, otherSolids;  // this step: indices into pairs
@@ -320,6 +360,7 @@ struct PhysicsWorld::Impl {
   // Places p's shape at a pose with a new description; on failure p is left as it was.
   void place(Proxy& p, const ColliderDesc& desc, Vec3 position, Quat rotation, Vec3 scale, const char* op) {
     if (!detail::placeInto(p.placed, desc, position, rotation, scale)) tooFar(p, op);
+    p.placedAt = ++placements;
     p.desc = desc;
     p.trigger = desc.isTrigger;
     posed(p, position, rotation, scale);
@@ -334,7 +375,9 @@ struct PhysicsWorld::Impl {
       if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
       placed.shape.center = center;
       placed.bounds = bounds;
-    } else if (!detail::placeInto(p.placed, p.desc, position, rotation, scale)) {
+    } else if (detail::placeInto(p.placed, p.desc, position, rotation, scale)) {
+      p.placedAt = ++placements;
+    } else {
       tooFar(p, "setPose");
     }
     posed(p, position, rotation, scale);
@@ -459,6 +502,18 @@ struct PhysicsWorld::Impl {
     return stamp;
   }
 
+  // Whether a pair's queries are worth remembering: each side is static or a dynamic body that
+  // ended the last step still. Moving crowds repeat nothing and would only pay for the keeping.
+  static bool steady(const Proxy& p) { return p.body == BodyType::None || (p.body == BodyType::Dynamic && p.stillSteps > 0); }
+  static bool worthRemembering(const Proxy& a, const Proxy& b) { return steady(a) && steady(b); }
+  PairMemory& memoryOf(Pair& pr) {
+    if (pr.memory == kNoMemory) {
+      pr.memory = static_cast<std::uint32_t>(memories.size());
+      memories.emplace_back();
+    }
+    return memories[pr.memory];
+  }
+  void dropGoneMemories();
   void step(float dt, std::vector<ContactEvent>& out);
   void mergeSorted(const std::vector<Pair>& sorted);
   void unpark(bool all);
@@ -948,7 +1003,20 @@ void PhysicsWorld::Impl::depenetrate() {
       if (stillValid(pr)) continue;  // apart when last looked at, and nothing moved since
       Proxy& a = proxies[pr.a];
       Proxy& b = proxies[pr.b];
-      Separation sep = detail::separation(a.shape(), b.shape());
+      // The first two passes look at most pairs; later ones are rare and not remembered, nor are
+      // pairs that are not resting.
+      Separation sep;
+      if (iter < kBodyPairIterations && worthRemembering(a, b)) {
+        Remembered& last = memoryOf(pr).passes[static_cast<std::size_t>(iter)];
+        if (last.holds(a, b)) {
+          sep = last.answer;
+        } else {
+          sep = detail::separation(a.shape(), b.shape());
+          last.keep(a, b, sep);
+        }
+      } else {
+        sep = detail::separation(a.shape(), b.shape());
+      }
       pr.evaluatedAt = pass;
       pr.distance = sep.distance;
       if (sep.distance >= 0) continue;
@@ -980,7 +1048,15 @@ void PhysicsWorld::Impl::report(std::vector<ContactEvent>& out) {
   for (std::uint32_t k : near) {
     Pair& pr = pairs[k];
     if (!stillValid(pr)) {
-      pr.distance = detail::distanceBetween(proxies[pr.a].shape(), proxies[pr.b].shape());
+      const Proxy& a = proxies[pr.a];
+      const Proxy& b = proxies[pr.b];
+      if (worthRemembering(a, b)) {
+        Remembered& last = memoryOf(pr).reported;
+        if (!last.holds(a, b)) last.keep(a, b, {detail::distanceBetween(a.shape(), b.shape()), {}});
+        pr.distance = last.answer.distance;
+      } else {
+        pr.distance = detail::distanceBetween(a.shape(), b.shape());
+      }
       pr.evaluatedAt = evaluated;
     }
     float tolerance = pr.kind == PairKind::Trigger ? kTriggerTolerance : kContactTolerance;
@@ -1065,6 +1141,22 @@ void PhysicsWorld::Impl::finish() {
   lastStepEnd = clock;
 }
 
+// Entries of pairs that went are left behind; once they outnumber the live ones, the live ones
+// move to a new list in pair order.
+void PhysicsWorld::Impl::dropGoneMemories() {
+  if (memories.size() <= 2 * (pairs.size() + parked.size()) + 256) return;
+  std::vector<PairMemory> kept;
+  kept.reserve(pairs.size() + parked.size());
+  for (std::vector<Pair>* list : {&pairs, &parked}) {
+    for (Pair& pr : *list) {
+      if (pr.memory == kNoMemory) continue;
+      kept.push_back(memories[pr.memory]);
+      pr.memory = static_cast<std::uint32_t>(kept.size() - 1);
+    }
+  }
+  memories.swap(kept);
+}
+
 void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   if (!finite(dt) || dt < 0) fail("step", "dt must be finite and >= 0, got " + describe(dt));
   // Resting bodies were found at rest with another step length.
@@ -1091,6 +1183,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   report(out);
   finish();
   park();
+  dropGoneMemories();
 }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}

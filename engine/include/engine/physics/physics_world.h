@@ -26,7 +26,9 @@
 // gravity or the step length change; a solid body also wakes when the statics or the
 // proxies change (a dynamic trigger rests on the ground plane alone, so those leave it be). A
 // pair whose two sides rest (statics and sleepers) is set aside with its contact until a side
-// stirs, so a step's walks follow the pairs that can change.
+// stirs, so a step's walks follow the pairs that can change. A pair's query at a point of the
+// step (a push-out pass, the report) whose two shapes stand as they did at that point of the last
+// step, bit for bit, gives the last answer again: resting piles repeat their steps.
 //
 // Reports of one step are sorted by the lower proxy id of the pair, then by the higher
 // one; ContactEvent::a is always the lower id. If a pair changes between trigger and
