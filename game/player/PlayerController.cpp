@@ -489,22 +489,27 @@ void PlayerController::collide(const engine::Collision& collision) {
 
 void PlayerController::contactStay(engine::Collider& other) {
   engine::GameObject& touched = other.object();
-  // Read before a purchase below destroys the pad.
-  const std::string tag = touched.tag();
+  // Compared as views, lengths first: most tags differ there already.
+  const std::string_view tag = touched.tag();
+  const bool sellsArea = tag == std::string_view("sellsArea");
 
-  if (tag == "ai" || tag == "std_ai") Ins_CreatePos.setPosition(touched.position() + Vec3{0, 3, 0.5f});
-  UpgradePanel.setActive(tag == "upgradeArea");
-  TaskPanel.setActive(tag == "tastBox");
-  const bool maybePad = tag.starts_with(kPadTagStart);
-  for (std::size_t i = 0; maybePad && i < kZones.size(); ++i) {
-    const ZoneRow& z = kZones[i];
-    if (tag != z.padTag) continue;
-    if (CurrentdollerValue > 4) this->*z.paying = true;
-    // The pad is destroyed at once, so no later report of this or the next physics step
-    // can buy the zone a second time.
-    if (this->*z.amount <= 0) BuyZone(static_cast<int>(i), touched);
+  if (tag == std::string_view("ai") || tag == std::string_view("std_ai"))
+    Ins_CreatePos.setPosition(touched.position() + Vec3{0, 3, 0.5f});
+  UpgradePanel.setActive(tag == std::string_view("upgradeArea"));
+  TaskPanel.setActive(tag == std::string_view("tastBox"));
+  if (tag.starts_with(kPadTagStart)) {
+    // Kept apart: a purchase below destroys the pad.
+    const std::string padTag(tag);
+    for (std::size_t i = 0; i < kZones.size(); ++i) {
+      const ZoneRow& z = kZones[i];
+      if (padTag != z.padTag) continue;
+      if (CurrentdollerValue > 4) this->*z.paying = true;
+      // The pad is destroyed at once, so no later report of this or the next physics step
+      // can buy the zone a second time.
+      if (this->*z.amount <= 0) BuyZone(static_cast<int>(i), touched);
+    }
   }
-  if (tag == "sellsArea") isSell = InstrumentValue > 0;
+  if (sellsArea) isSell = InstrumentValue > 0;
 }
 
 void PlayerController::contactEnd(engine::Collider& other) {

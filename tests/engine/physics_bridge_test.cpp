@@ -182,6 +182,43 @@ TEST(PhysicsPoses, EveryMoveReachesPhysicsAsCollidersComeAndGo) {
   EXPECT_EQ(d.step(), (Log{"pad:stay:b", "pad:end:c", "pad:begin:a"}));
 }
 
+// A pad at (x, 0, z) that logs under its name.
+std::string padAt(const std::string& name, float x, float z) {
+  return R"(, { "id": ")" + name + R"(", "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", 0, " +
+         std::to_string(z) + R"(], "components": { "Collider": { "isTrigger": true, "size": [1, 1, 1] },
+         "ContactLog": { "label": ")" + name + R"(" } } })";
+}
+
+// A turn about the vertical axis moves a capsule whose centre lies off that axis, and a shape
+// changed after turns lies as its object is turned, whatever physics was told while the turns
+// left the old shape where it was.
+TEST(PhysicsPoses, TurnsReachTheShapesTheyMove) {
+  Delivery d(R"({ "id": "bar", "name": "bar", "components": {
+                  "Collider": { "shape": "capsule", "radius": 0.5, "height": 2, "center": [0, 0, 2.5] },
+                  "Rigidbody": { "isKinematic": true } } })" +
+             padAt("xpad", 2.5f, 0) + padAt("zpad", 0, 2.5f));
+  GameObject& bar = *d.t.byId("bar").get();
+  EXPECT_EQ(d.step(), Log{"zpad:stay:bar"});
+  bar.setEulerAngles({0, 90, 0});
+  EXPECT_EQ(d.step(), (Log{"xpad:begin:bar", "zpad:end:bar"}));
+  // Centred on the axis, turns leave it in place; then a box long along the object's x axis,
+  // which now runs along the world's z axis.
+  Collider& c = *bar.getComponent<Collider>();
+  c.center = {};
+  c.refresh();
+  EXPECT_EQ(d.step(), Log{"xpad:end:bar"});
+  bar.setEulerAngles({0, 0, 0});
+  EXPECT_EQ(d.step(), Log{});
+  bar.setEulerAngles({0, 90, 0});
+  EXPECT_EQ(d.step(), Log{});
+  c.shape = "box";
+  c.size = {6, 1, 0.2f};
+  c.refresh();
+  EXPECT_EQ(d.step(), Log{"zpad:begin:bar"});
+  bar.setEulerAngles({0, 0, 0});
+  EXPECT_EQ(d.step(), (Log{"xpad:begin:bar", "zpad:end:bar"}));
+}
+
 // A falling body carries the colliders below it along: a trigger under it reaches the pad
 // beneath it when the body lands.
 TEST(PhysicsPoses, ABodyMovedByPhysicsCarriesItsChildren) {

@@ -37,7 +37,10 @@ class GameObject {
   bool activeSelf() const { return active_; }
   // Cached: kept in step by setActive and setParent.
   bool activeInHierarchy() const { return hierarchyActive_ && !destroyed_; }
-  void setActive(bool active);
+  // Most calls find the flag as it is asked to be: that test costs no call.
+  void setActive(bool active) {
+    if (active_ != active && !destroyed_) changeActive(active);
+  }
 
   // Transform. Positions in world units (screen pixels for screen-space elements).
   Vec3 localPosition() const { return localPosition_; }
@@ -120,6 +123,7 @@ class GameObject {
   std::string tag_ = "Untagged";
   std::string sceneId_;
   void refreshHierarchyActive();
+  void changeActive(bool active);
   bool active_ = true;
   bool hierarchyActive_ = true;
   bool isTemplate_ = false;

@@ -75,6 +75,8 @@ class CompRef {
   bool operator==(const CompRef& o) const { return object_ == o.object_ && slot_ == o.slot_; }
 
  private:
+  // The component at the slot of a live object, found the first time.
+  [[gnu::noinline]] T* find(const GameObject& o) const;
   ObjectRef object_;
   std::uint32_t slot_ = 0;
   // The component found last; valid for as long as the object lives, since an object's

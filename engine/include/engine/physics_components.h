@@ -89,6 +89,8 @@ class PhysicsBridge {
   void remove(Collider& c);
   // Brings the proxy's on/off state, body type and shape in line with the scene.
   void sync(Collider& c);
+  // The collider's shape fields changed.
+  void refreshed(Collider& c);
   void syncBody(GameObject& object);
   void syncHierarchy(GameObject& root);
   void step(float dt);
@@ -104,14 +106,25 @@ class PhysicsBridge {
  private:
   // The velocity of the next launch at the given speed.
   Vec3 nextLaunch(float speed);
-  // A collider that is on, with its object and the next entry of the same object's colliders.
+  // A collider that is on, with its object and the next entry of the same object's colliders;
+  // the rotation and scale physics holds for it and the object's rotation when last sent; and
+  // whether a turn about the vertical axis leaves its shape where it was (an upright capsule
+  // or a sphere centred on that axis).
   struct Posed {
     GameObject* object;
     Collider* collider;
     std::uint32_t nextOfObject;
+    Quat heldRotation;
+    Quat ownRotation;
+    Vec3 heldScale;
+    bool turnsFreely;
   };
   void listPosed(Collider& c);
   void unlistPosed(Collider& c);
+  // The rotation to send with entry e's pose: the one physics holds when the change is only
+  // a turn that leaves the shape in place, so physics need not place the shape anew.
+  Quat rotationToSend(Posed& e, Vec3 position, Quat rotation, Vec3 scale) const;
+  static void sent(Posed& e, Quat sentRotation, Quat ownRotation, Vec3 scale);
 
   std::unique_ptr<physics::PhysicsWorld> physics_;
   std::uint32_t launches_ = 0;

@@ -216,7 +216,13 @@ class World {
 
 // ---- inline definitions that need World ----
 
-inline GameObject* ObjectRef::get() const { return world_ ? world_->get(*this) : nullptr; }
+// Inlined wherever this header is seen: handles are read many times a frame, and the test is
+// a few loads. Position and showing or hiding go through handles on every frame too.
+[[gnu::always_inline]] inline GameObject* ObjectRef::get() const { return world_ ? world_->get(*this) : nullptr; }
+
+inline void ObjectRef::setActive(bool active) const {
+  if (GameObject* o = get()) o->setActive(active);
+}
 
 template <class T>
 T* ObjectRef::getComponent() const {
@@ -230,11 +236,22 @@ CompRef<T> CompRef<T>::of(T* component) {
   return CompRef<T>(component->objectRef(), component->slot());
 }
 
+inline Vec3 ObjectRef::position() const {
+  const GameObject* o = get();
+  return o ? o->position() : Vec3{};
+}
+
+// Inline while the component is known: most handles are read on every frame.
 template <class T>
 T* CompRef<T>::get() const {
-  GameObject* o = object_.get();
+  const GameObject* o = object_.get();
   if (!o) return nullptr;
-  if (!found_ && slot_ < o->components().size()) found_ = dynamic_cast<T*>(o->components()[slot_].get());
+  return found_ ? found_ : find(*o);
+}
+
+template <class T>
+T* CompRef<T>::find(const GameObject& o) const {
+  if (slot_ < o.components().size()) found_ = dynamic_cast<T*>(o.components()[slot_].get());
   return found_;
 }
 

@@ -44,7 +44,7 @@ void Collider::onEnable() { world().physics().sync(*this); }
 void Collider::onDisable() { world().physics().sync(*this); }
 void Collider::onDestroy() { world().physics().remove(*this); }
 void Collider::refresh() {
-  if (proxy_) world().physics().raw().setDesc(*proxy_, desc());
+  if (proxy_) world().physics().refreshed(*this);
 }
 
 void Rigidbody::setKinematic(bool kinematic) {
@@ -110,15 +110,59 @@ void PhysicsBridge::setMoved(std::uint32_t i, bool on) {
     movedSince_[i >> 6] &= ~bit;
 }
 
+namespace {
+// A capsule stands along its object's vertical axis and a sphere is round: centred on that
+// axis, a turn about it leaves either shape exactly where it was.
+bool turnsFreely(const Collider& c) {
+  return (c.shape == "capsule" || c.shape == "sphere") && c.center.x == 0 && c.center.z == 0;
+}
+// A rotation about the vertical axis alone.
+bool upright(Quat q) { return q.x == 0 && q.z == 0; }
+
+bool sameRotation(Quat a, Quat b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; }
+}  // namespace
+
+// Physics passes over a pose equal to the one it holds, and that choice moves bodies (a pose
+// wakes a resting one). So the rotation held may stand in for the object's own only where
+// physics then chooses as it would have with the object's own rotation held all along.
+Quat PhysicsBridge::rotationToSend(Posed& e, Vec3 position, Quat rotation, Vec3 scale) const {
+  if (!e.turnsFreely || !upright(rotation) || !upright(e.heldRotation)) return rotation;
+  // Not turned since: the same pose as before, or a move all the same.
+  if (sameRotation(rotation, e.ownRotation)) return e.heldRotation;
+  // Turned and moved: a move either way.
+  if (!(scale == e.heldScale) || !(position == physics_->position(*e.collider->proxy_))) return e.heldRotation;
+  // Turned on the spot: physics must see a new pose. The same turn with every sign flipped
+  // places the shape alike where the held rotation would read as no change.
+  return sameRotation(rotation, e.heldRotation) ? Quat{-rotation.w, -rotation.x, -rotation.y, -rotation.z} : rotation;
+}
+
+void PhysicsBridge::sent(Posed& e, Quat sentRotation, Quat ownRotation, Vec3 scale) {
+  e.heldRotation = sentRotation;
+  e.ownRotation = ownRotation;
+  e.heldScale = scale;
+}
+
+void PhysicsBridge::refreshed(Collider& c) {
+  physics_->setDesc(*c.proxy_, c.desc());
+  if (c.posedAt_ == Collider::kNotPosed) return;
+  Posed& e = posed_[c.posedAt_];
+  e.turnsFreely = turnsFreely(c);
+  // Placed with the rotation physics holds, which may be a turn behind the object's.
+  if (e.turnsFreely || sameRotation(e.heldRotation, e.ownRotation)) return;
+  physics_->setPose(*c.proxy_, physics_->position(*c.proxy_), e.ownRotation, e.heldScale);
+  e.heldRotation = e.ownRotation;
+}
+
 void PhysicsBridge::listPosed(Collider& c) {
   if (c.posedAt_ != Collider::kNotPosed) return;
   GameObject& o = c.object();
   const auto i = static_cast<std::uint32_t>(posed_.size());
   c.posedAt_ = i;
-  posed_.push_back({&o, &c, o.physicsEntry_});
+  // The caller has just sent the object's own pose.
+  posed_.push_back({&o, &c, o.physicsEntry_, o.rotation(), o.rotation(), o.lossyScale(), turnsFreely(c)});
   o.physicsEntry_ = i;
   if (movedSince_.size() * 64 < posed_.size()) movedSince_.push_back(0);
-  // The caller has just sent the pose. Reading the pose version lets a move of a parent
+  // Reading the pose version lets a move of a parent
   // reach this object's setters' hook.
   (void)o.poseVersion();
 }
@@ -252,10 +296,12 @@ void PhysicsBridge::step(float dt) {
     while (movedSince_[w] != 0) {
       const auto i = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(movedSince_[w])));
       movedSince_[w] &= movedSince_[w] - 1;
-      const Posed& e = posed_[i];
+      Posed& e = posed_[i];
       // Reading the pose also lets the next move of a parent reach this object.
       const GameObject::WorldPose& pose = e.object->worldPose();
-      physics_->setPose(*e.collider->proxy_, pose.position, pose.rotation, pose.scale);
+      const Quat rotation = rotationToSend(e, pose.position, pose.rotation, pose.scale);
+      physics_->setPose(*e.collider->proxy_, pose.position, rotation, pose.scale);
+      sent(e, rotation, pose.rotation, pose.scale);
     }
   }
   events_.clear();

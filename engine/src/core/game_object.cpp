@@ -19,8 +19,7 @@ void GameObject::refreshHierarchyActive() {
     if (GameObject* c = child.get()) c->refreshHierarchyActive();
 }
 
-void GameObject::setActive(bool active) {
-  if (active_ == active || destroyed_) return;
+void GameObject::changeActive(bool active) {
   bool was = activeInHierarchy();
   active_ = active;
   refreshHierarchyActive();
@@ -131,9 +130,6 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
 
 // ---- ObjectRef forwarding ----
 
-void ObjectRef::setActive(bool active) const {
-  if (auto* o = get()) o->setActive(active);
-}
 bool ObjectRef::activeSelf() const {
   auto* o = get();
   return o && o->activeSelf();
@@ -149,10 +145,6 @@ std::string ObjectRef::name() const {
 std::string ObjectRef::tag() const {
   auto* o = get();
   return o ? o->tag() : std::string();
-}
-Vec3 ObjectRef::position() const {
-  auto* o = get();
-  return o ? o->position() : Vec3{};
 }
 void ObjectRef::setPosition(Vec3 p) const {
   if (auto* o = get()) o->setPosition(p);
