@@ -55,48 +55,89 @@ class SceneRefs {
                                        const std::function<bool(const Component&)>& isA) const = 0;
 };
 
+// What a field does with its value, by the value's type alone: one table per value type, handed
+// the value's address (its component's plus the field's offset). Fields of the same type share
+// their table, so the code behind them is made once per value type, not once per field.
+struct FieldOps {
+  // What the values look like, for error messages ("an integer (32-bit)").
+  std::string (*expected)() = nullptr;
+  // Returns an empty string when the value fits, else what is wrong.
+  std::string (*check)(const Json& v, const SceneRefs& refs) = nullptr;
+  void (*apply)(void* value, const Json& v, const SceneRefs& refs) = nullptr;
+  Json (*read)(const void* value) = nullptr;
+  // The value's spelling for the state hash; null where the codec has none, and read() serves.
+  void (*hash)(const void* value, StateHasher& h) = nullptr;
+  // Null for values that hold no references.
+  void (*follow)(const void* value, std::vector<RefTarget>& out) = nullptr;
+  void (*remap)(void* value, const RemapFn& fn) = nullptr;
+};
+
 struct FieldInfo {
   std::string name;
   std::string expected;  // e.g. "an integer", for error messages
   bool isReference = false;
-  // Returns an empty string when the value fits, else what is wrong.
-  std::function<std::string(const Json&, const SceneRefs&)> check;
-  std::function<void(Component&, const Json&, const SceneRefs&)> apply;
-  // The value as JSON: numbers, booleans, strings, [x, y, z]; a reference as its object's name, or null.
-  std::function<Json(const Component&)> read;
-  // For the state hash, which reads every field of the campus at once: the value's spelling
-  // (exactly as read()'s JSON would be spelt, without building it) and where the field lies from
-  // the start of its component. One function per value type, not per field, keeps the code
-  // small; null where the codec has none, and read() serves. See hashField().
-  void (*hashValue)(const void* value, StateHasher& h) = nullptr;
+  // The value type's table, and where the field lies from the start of its component (measured
+  // on the class's prototype: the same for every object of it).
+  const FieldOps* ops = nullptr;
   std::ptrdiff_t offset = 0;
+  // For the state hash, which reads every field of the campus at once: the value's spelling
+  // (exactly as read()'s JSON would be spelt, without building it); null where the codec has
+  // none, and read() serves. See hashField().
+  void (*hashValue)(const void* value, StateHasher& h) = nullptr;
+  // The numbers of the value lie within lo..hi (ClassBuilder::within), in scene files and in
+  // writes at run time alike.
+  bool limited = false;
+  double lo = 0, hi = 0;
+
+  // Returns an empty string when the value fits, else what is wrong.
+  std::string check(const Json& v, const SceneRefs& refs) const;
+  void apply(Component& c, const Json& v, const SceneRefs& refs) const;
+  // The value as JSON: numbers, booleans, strings, [x, y, z]; a reference as its object's name, or null.
+  Json read(const Component& c) const;
   // Writes a plain value (not a reference) at run time; returns what is wrong, or "".
-  std::function<std::string(Component&, const Json&)> write;
+  std::string write(Component& c, const Json& v) const;
   // References held by the field (one, or one per list element), put in `out` (emptied first),
-  // so a caller that follows a field every frame can keep one vector for it.
-  std::function<void(const Component&, std::vector<RefTarget>& out)> follow;
-  // The same references in a vector of their own; none when the field holds no references.
+  // so a caller that follows a field every frame can keep one vector for it. None when the field
+  // is no reference.
+  void follow(const Component& c, std::vector<RefTarget>& out) const;
+  // The same references in a vector of their own.
   std::vector<RefTarget> targets(const Component& c) const {
     std::vector<RefTarget> out;
-    if (follow) follow(c, out);
+    follow(c, out);
     return out;
   }
-  std::function<void(Component&, const RemapFn&)> remap;
+  // Points the field's references elsewhere (a copied template's own objects); nothing for a
+  // field that is no reference.
+  void remap(Component& c, const RemapFn& fn) const;
+
+  // The value's address in `c`, a component of the class that lists this field.
+  void* valueIn(Component& c) const { return reinterpret_cast<char*>(&c) + offset; }
+  const void* valueIn(const Component& c) const { return reinterpret_cast<const char*>(&c) + offset; }
 };
 
-using Operation = std::function<void(Component&)>;
+// A bindable public operation: a member function with no arguments of the class that lists it.
+class Operation {
+ public:
+  Operation() = default;
+  explicit Operation(void (Component::*fn)()) : fn_(fn) {}
+  // `c` is a component of the class that lists the operation.
+  void operator()(Component& c) const { (c.*fn_)(); }
+
+ private:
+  void (Component::*fn_)() = nullptr;
+};
 
 // Feeds a field of `c` (a component of the class that lists `f`) to a state hash.
 inline void hashField(const FieldInfo& f, const Component& c, StateHasher& h) {
   if (f.hashValue)
-    f.hashValue(reinterpret_cast<const char*>(&c) + f.offset, h);
+    f.hashValue(f.valueIn(c), h);
   else
     h.json(f.read(c));
 }
 
 struct ClassInfo {
   std::string name;
-  std::function<std::unique_ptr<Component>()> create;
+  std::unique_ptr<Component> (*create)() = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<std::pair<std::string, Operation>> operations;
   std::unique_ptr<Component> prototype;
@@ -336,85 +377,84 @@ struct FieldCodec<std::vector<V>> {
 };
 
 namespace detail {
-// A value's spelling for the state hash, by the value's type alone.
+// The table of a value type V read and written by Codec: each entry casts the value's address
+// back to V and hands it to the codec.
 template <class Codec, class V>
-void hashValueAs(const void* value, StateHasher& h) {
-  Codec::hash(*static_cast<const V*>(value), h);
-}
+struct FieldOpsOf {
+  static constexpr bool isReference = [] {
+    if constexpr (requires { Codec::isReference; })
+      return Codec::isReference;
+    else
+      return false;
+  }();
+  static constexpr bool hashes = requires(const V& x, StateHasher& h) { Codec::hash(x, h); };
+  static_assert(!isReference || requires(V& x, const RemapFn& fn, std::vector<RefTarget>& out) {
+    Codec::follow(x, out);
+    Codec::remap(x, fn);
+  }, "a codec of references follows and remaps them");
+
+  static std::string expected() { return codecExpected<Codec>(); }
+  static void apply(void* value, const Json& v, const SceneRefs& refs) { Codec::apply(*static_cast<V*>(value), v, refs); }
+  static Json read(const void* value) { return Codec::read(*static_cast<const V*>(value)); }
+  static void hash(const void* value, StateHasher& h) {
+    if constexpr (hashes) Codec::hash(*static_cast<const V*>(value), h);
+  }
+  static void follow(const void* value, std::vector<RefTarget>& out) {
+    if constexpr (isReference) Codec::follow(*static_cast<const V*>(value), out);
+  }
+  static void remap(void* value, const RemapFn& fn) {
+    if constexpr (isReference) Codec::remap(*static_cast<V*>(value), fn);
+  }
+  static constexpr FieldOps table{&expected,
+                                  &Codec::check,
+                                  &apply,
+                                  &read,
+                                  hashes ? &hash : nullptr,
+                                  isReference ? &follow : nullptr,
+                                  isReference ? &remap : nullptr};
+};
+
+// Adds a field of the value type described by `ops`, lying `offset` bytes from the start of its
+// component, to `info`: the part of ClassBuilder::field that needs no template (and so is not
+// made again for every class and value type).
+void addField(ClassInfo& info, const char* name, const FieldOps& ops, bool isReference, std::ptrdiff_t offset);
+// The same for an operation.
+void addOperation(ClassInfo& info, const char* name, Operation op);
 }  // namespace detail
 
 template <class C>
 class ClassBuilder {
  public:
-  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+  // Fields are placed on the class's prototype, made here when `info` has none yet.
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {
+    if (!info_.prototype) info_.prototype = std::make_unique<C>();
+  }
 
   template <class V>
-  ClassBuilder& field(std::string name, V C::*member) {
-    using Codec = FieldCodec<V>;
-    FieldInfo f;
-    f.name = std::move(name);
-    f.expected = codecExpected<Codec>();
-    f.check = [](const Json& v, const SceneRefs& refs) { return Codec::check(v, refs); };
-    f.apply = [member](Component& c, const Json& v, const SceneRefs& refs) {
-      Codec::apply(static_cast<C&>(c).*member, v, refs);
-    };
-    f.read = [member](const Component& c) { return Codec::read(static_cast<const C&>(c).*member); };
+  ClassBuilder& field(const char* name, V C::*member) {
+    using Ops = detail::FieldOpsOf<FieldCodec<V>, V>;
     // The field's place is measured on the class's prototype: the same for every object of it.
-    if constexpr (requires(const V& x, StateHasher& h) { Codec::hash(x, h); })
-      if (info_.prototype) {
-        const C& proto = static_cast<const C&>(*info_.prototype);
-        const Component& base = proto;
-        f.hashValue = &detail::hashValueAs<Codec, V>;
-        f.offset = reinterpret_cast<const char*>(&(proto.*member)) - reinterpret_cast<const char*>(&base);
-      }
-    if constexpr (requires { Codec::isReference; }) {
-      f.isReference = Codec::isReference;
-    }
-    if constexpr (requires(V& x, const RemapFn& fn) { Codec::remap(x, fn); }) {
-      if (f.isReference) {
-        f.remap = [member](Component& c, const RemapFn& fn) { Codec::remap(static_cast<C&>(c).*member, fn); };
-        f.follow = [member](const Component& c, std::vector<RefTarget>& out) {
-          out.clear();
-          Codec::follow(static_cast<const C&>(c).*member, out);
-        };
-      }
-    }
-    if (!f.isReference) {
-      f.write = [member](Component& c, const Json& v) -> std::string {
-        const SceneRefs& none = detail::noSceneRefs();
-        std::string e = Codec::check(v, none);
-        if (!e.empty()) return "expected " + e + ", found " + detail::describeJson(v);
-        Codec::apply(static_cast<C&>(c).*member, v, none);
-        return "";
-      };
-    } else {
-      f.write = [](Component&, const Json&) -> std::string { return "references cannot be set at run time"; };
-    }
-    info_.fields.push_back(std::move(f));
+    const C& proto = static_cast<const C&>(*info_.prototype);
+    const Component& base = proto;
+    const std::ptrdiff_t offset = reinterpret_cast<const char*>(&(proto.*member)) - reinterpret_cast<const char*>(&base);
+    detail::addField(info_, name, Ops::table, Ops::isReference, offset);
     return *this;
   }
 
   // Limits every number of the field added last to lo..hi, in scene files and in writes at run
-  // time alike: c.field("area", &NavRegion::area).within(0, 31).
+  // time alike: c.field("area", &NavRegion::area).within(0, 31). Once for a field.
   ClassBuilder& within(double lo, double hi) {
     FieldInfo& f = info_.fields.back();
     f.expected += detail::rangeText(lo, hi);
-    f.check = [check = f.check, expected = f.expected, lo, hi](const Json& v, const SceneRefs& refs) {
-      std::string e = check(v, refs);
-      if (!e.empty()) return e;
-      return detail::numbersWithin(v, lo, hi) ? std::string() : expected;
-    };
-    if (!f.isReference)
-      f.write = [write = f.write, expected = f.expected, lo, hi](Component& c, const Json& v) {
-        if (!detail::numbersWithin(v, lo, hi)) return "expected " + expected + ", found " + detail::describeJson(v);
-        return write(c, v);
-      };
+    f.limited = true;
+    f.lo = lo;
+    f.hi = hi;
     return *this;
   }
 
   // A public operation with no arguments that a button or the scenario runner can call.
-  ClassBuilder& operation(std::string name, void (C::*fn)()) {
-    info_.operations.emplace_back(std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); });
+  ClassBuilder& operation(const char* name, void (C::*fn)()) {
+    detail::addOperation(info_, name, Operation(static_cast<void (Component::*)()>(fn)));
     return *this;
   }
 
@@ -426,7 +466,7 @@ template <class C>
 bool registerComponent() {
   auto info = std::make_unique<ClassInfo>();
   info->name = C::kTypeName;
-  info->create = [] { return std::make_unique<C>(); };
+  info->create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
   info->prototype = std::make_unique<C>();
   ClassBuilder<C> builder(*info);
   C::describe(builder);

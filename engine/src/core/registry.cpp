@@ -40,6 +40,36 @@ std::vector<const ClassInfo*> Registry::all() const {
   return out;
 }
 
+std::string FieldInfo::check(const Json& v, const SceneRefs& refs) const {
+  std::string e = ops->check(v, refs);
+  if (!e.empty()) return e;
+  return !limited || detail::numbersWithin(v, lo, hi) ? std::string() : expected;
+}
+
+void FieldInfo::apply(Component& c, const Json& v, const SceneRefs& refs) const { ops->apply(valueIn(c), v, refs); }
+
+Json FieldInfo::read(const Component& c) const { return ops->read(valueIn(c)); }
+
+std::string FieldInfo::write(Component& c, const Json& v) const {
+  if (isReference) return "references cannot be set at run time";
+  if (limited && !detail::numbersWithin(v, lo, hi)) return "expected " + expected + ", found " + detail::describeJson(v);
+  // The value's own check, without the range (told above, with the range in its words).
+  const SceneRefs& none = detail::noSceneRefs();
+  std::string e = ops->check(v, none);
+  if (!e.empty()) return "expected " + e + ", found " + detail::describeJson(v);
+  ops->apply(valueIn(c), v, none);
+  return "";
+}
+
+void FieldInfo::follow(const Component& c, std::vector<RefTarget>& out) const {
+  out.clear();
+  if (ops->follow) ops->follow(valueIn(c), out);
+}
+
+void FieldInfo::remap(Component& c, const RemapFn& fn) const {
+  if (ops->remap) ops->remap(valueIn(c), fn);
+}
+
 const FieldInfo* ClassInfo::field(std::string_view n) const {
   for (auto& f : fields)
     if (f.name == n) return &f;
@@ -140,6 +170,21 @@ std::string checkComponentRef(const Json& v, const SceneRefs& refs, const char* 
     return "a reference to an existing component; object \"" + id + "\" has no " + type;
   if (!refs.typeIsA(type, isA)) return std::string("a reference to a ") + typeName + ", not a " + type;
   return "";
+}
+
+void addField(ClassInfo& info, const char* name, const FieldOps& ops, bool isReference, std::ptrdiff_t offset) {
+  FieldInfo f;
+  f.name = name;
+  f.expected = ops.expected();
+  f.isReference = isReference;
+  f.ops = &ops;
+  f.offset = offset;
+  f.hashValue = ops.hash;
+  info.fields.push_back(std::move(f));
+}
+
+void addOperation(ClassInfo& info, const char* name, Operation op) {
+  info.operations.emplace_back(name, op);
 }
 
 const SceneRefs& noSceneRefs() {

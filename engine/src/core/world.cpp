@@ -152,7 +152,7 @@ ObjectRef World::instantiate(ObjectRef original, Vec3 position, Quat rotation, O
     for (auto& c : o->components_)
       if (const ClassInfo* info = Registry::instance().of(*c))
         for (const FieldInfo& f : info->fields)
-          if (f.remap) f.remap(*c, remap);
+          if (f.isReference) f.remap(*c, remap);
   GameObject& root = *copies.front();
   if (parent) root.setParent(parent, false);
   root.setPosition(position);

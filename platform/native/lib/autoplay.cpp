@@ -81,21 +81,21 @@ const engine::FieldInfo* Autoplay::fieldOf(const Component& c, std::string_view 
 
 int Autoplay::intField(const Component* c, std::string_view name, int fallback) const {
   const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
-  if (!f || !f->read) return fallback;
+  if (!f) return fallback;
   engine::Json v = f->read(*c);
   return v.is_number_integer() ? v.get<int>() : fallback;
 }
 
 bool Autoplay::boolField(const Component* c, std::string_view name) const {
   const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
-  if (!f || !f->read) return false;
+  if (!f) return false;
   engine::Json v = f->read(*c);
   return v.is_boolean() && v.get<bool>();
 }
 
 ObjectRef Autoplay::refField(const Component* c, std::string_view name) const {
   const engine::FieldInfo* f = c ? fieldOf(*c, name) : nullptr;
-  if (!f || !f->follow) return {};
+  if (!f || !f->isReference) return {};
   std::vector<engine::RefTarget> t = f->targets(*c);
   return t.empty() ? ObjectRef{} : t.front().object;
 }

@@ -61,7 +61,7 @@ JoystickDriver::JoystickDriver(Session& session) : session_(session) {
   player_ = ctrl->objectRef();
   controllerSlot_ = ctrl->slot();
   Component* stick = nullptr;
-  if (const engine::FieldInfo* f = fieldOf(*ctrl, "joystick"); f && f->follow) {
+  if (const engine::FieldInfo* f = fieldOf(*ctrl, "joystick"); f && f->isReference) {
     std::vector<engine::RefTarget> t = f->targets(*ctrl);
     if (!t.empty() && t.front().component) stick = t.front().component;
   }
@@ -110,7 +110,7 @@ float JoystickDriver::fieldFloat(Component* c, const char* name, float fallback)
 
 ObjectRef JoystickDriver::circle() const {
   Component* stick = joystick();
-  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->follow) {
+  if (const engine::FieldInfo* f = field(*stick, "circle"); f && f->isReference) {
     f->follow(*stick, followed_);
     if (!followed_.empty() && followed_.front().object) return followed_.front().object;
   }

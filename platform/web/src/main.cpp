@@ -303,21 +303,36 @@ class App {
     if (failed_ || paused == paused_) return;
     paused_ = paused;
     if (paused) {
-      emscripten_pause_main_loop();
       host_->end();
       return;
     }
     last_ = emscripten_get_now() / 1000;
     fpsWindow_ = last_;
     fpsFrames_ = 0;
-    emscripten_resume_main_loop();
+    startFrames();
     askForWorkTime();
+  }
+
+  // One game frame in each of the page's animation frames, until the game pauses or fails (the
+  // loop then ends itself; a resume starts it again). The browser's own frame loop, rather than
+  // the runtime's main-loop machinery, which would add its whole support library to the download.
+  void startFrames() {
+    if (looping_) return;
+    looping_ = true;
+    emscripten_request_animation_frame_loop(
+        [](double, void* self) -> EM_BOOL {
+          App& app = *static_cast<App*>(self);
+          app.frame();
+          if (!app.failed_ && !app.paused_) return EM_TRUE;
+          app.looping_ = false;
+          return EM_FALSE;
+        },
+        this);
   }
 
  private:
   void fail(const std::string& message) {
     failed_ = true;
-    emscripten_cancel_main_loop();
     js_fatal(message.c_str());
   }
 
@@ -568,6 +583,8 @@ class App {
   bool mouseDown_ = false;
   bool failed_ = false;
   bool paused_ = false;
+  // An animation frame loop is running (startFrames).
+  bool looping_ = false;
   bool workAsked_ = false;  // a task for work ahead asked for and not yet run
   web::StepTally ahead_;    // the steps of the scene loaded ahead, for ?debug
   bool debugConsole_ = false;
@@ -623,6 +640,6 @@ int main() {
   static App app;
   gApp = &app;
   if (!app.start()) return 1;
-  emscripten_set_main_loop([] { gApp->frame(); }, 0, false);
+  app.startFrames();
   return 0;
 }
