@@ -107,7 +107,8 @@ TEST(LocalAvoidance, SmallCrowdPairByPairGivesTheGridsPushesBitForBit) {
   // Crowds up to the pairwise limit, solved pair by pair and through the grid: the same bits,
   // since the game's behaviour hangs on them. Tight clusters give bodies several partners (the
   // order their pushes add up in matters); a far body coarsens the grid's cells; some bodies
-  // share a spot, some are fixed, some walk, some have no personal space.
+  // share a spot, some are fixed, some walk, some have no personal space; some stand on the
+  // grid's edge at 0 or -0 (the bounds may take either).
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> spot(-1.5f, 1.5f), radius(0.2f, 0.6f), speed(-1.5f, 1.5f);
   LocalAvoidance pairwise, grid(0);
@@ -121,6 +122,15 @@ TEST(LocalAvoidance, SmallCrowdPairByPairGivesTheGridsPushesBitForBit) {
                       {speed(rng), 0, speed(rng)}};
       if (i % 6 == 5) b.position = bodies[i - 1].position;
       if (round % 3 == 0 && i == n - 1) b.position = {40, 0, -25};
+      if (round % 4 == 1) {
+        b.position.x = std::abs(b.position.x);
+        b.position.z = std::abs(b.position.z);
+      }
+      if (round % 4 == 1 && i < 4) {
+        b.position.x = i % 2 ? -0.0f : 0.0f;
+        b.position.z = i < 2 ? -0.0f : 0.0f;
+        if (i == 3) b.radius = -0.0f;
+      }
       bodies.push_back(b);
     }
     SCOPED_TRACE("round " + std::to_string(round));

@@ -181,10 +181,13 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std:
     const AvoidanceBody& b = body[index];
     const Sweep e{b.position.x, b.position.z, b.radius, index};
     sum += sumOf(b);
-    least = std::min(least, e.radius);
-    maxRadius = std::max(maxRadius, e.radius);
-    minZ = std::min(minZ, e.z);
-    maxZ = std::max(maxZ, e.z);
+    // The running value second: std::min(v, m) is m < v ? m : v, the processor's own min
+    // instruction, worked out in m's register without copies. (The other order differs only on
+    // a tie of 0 and -0, which leaves every cell and push the same; bad bodies are refused.)
+    least = std::min(e.radius, least);
+    maxRadius = std::max(e.radius, maxRadius);
+    minZ = std::min(e.z, minZ);
+    maxZ = std::max(e.z, maxZ);
     std::size_t t = s;
     for (; t > 0 && sweep[t - 1].x > e.x; --t) sweep[t] = sweep[t - 1];
     sweep[t] = e;
@@ -202,10 +205,12 @@ void LocalAvoidance::solveByPairs(const std::vector<AvoidanceBody>& bodies, std:
     const float ax = sweep[s].x, az = sweep[s].z, ar = sweep[s].radius;
     const float farthest = ar + maxRadius;
     for (std::size_t t = s + 1; t < n; ++t) {
-      const float bx = sweep[t].x;
-      if (bx - ax >= farthest) break;
+      // The gap in x tested against the reach serves as the distance's x part too: a
+      // difference the other way round has the same size, so the same square.
+      const float dx = sweep[t].x - ax;
+      if (dx >= farthest) break;
       const float reach = ar + sweep[t].radius;
-      const float dx = ax - bx, dz = az - sweep[t].z;
+      const float dz = sweep[t].z - az;
       if (dx * dx + dz * dz < reach * reach) found[overlaps++] = {static_cast<int>(s), static_cast<int>(t)};
     }
   }
