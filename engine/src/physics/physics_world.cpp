@@ -365,22 +365,20 @@ struct PhysicsWorld::Impl {
     p.trigger = desc.isTrigger;
     posed(p, position, rotation, scale);
   }
-  // Moves p's shape to a pose; on failure p is left as it was. A pose that keeps the rotation
-  // and scale only moves the shape, which gives the same bits as placing it anew.
-  void pose(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
-    if (sameRotation(p.rotation, rotation) && p.scale == scale) {
-      detail::Placement& placed = p.placed;
-      const Vec3 center = detail::centerAt(placed, position);
-      const Aabb bounds{center - placed.extent, center + placed.extent};
-      if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
-      placed.shape.center = center;
-      placed.bounds = bounds;
-    } else if (detail::placeInto(p.placed, p.desc, position, rotation, scale)) {
-      p.placedAt = ++placements;
-    } else {
-      tooFar(p, "setPose");
-    }
-    posed(p, position, rotation, scale);
+  // Moves p's shape to a position under the rotation and scale it has; on failure p is left as
+  // it was. Moving the shape gives the same bits as placing it anew.
+  void moveTo(Proxy& p, Vec3 position) {
+    detail::Placement& placed = p.placed;
+    const Vec3 center = detail::centerAt(placed, position);
+    const Aabb bounds{center - placed.extent, center + placed.extent};
+    if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
+    placed.shape.center = center;
+    placed.bounds = bounds;
+  }
+  // Places p's shape at a pose with another rotation or scale; on failure p is left as it was.
+  void turnTo(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
+    if (!detail::placeInto(p.placed, p.desc, position, rotation, scale)) tooFar(p, "setPose");
+    p.placedAt = ++placements;
   }
   void posed(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
     p.position = position;
@@ -1292,16 +1290,24 @@ BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyT
 void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
   const std::uint32_t slot = impl_->slotOf(id, "setPose");
   Impl::Proxy& p = impl_->proxies[slot];
-  const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
-  // One test for the usual pose, each in turn for the message otherwise.
-  if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
+  if (sameRotation(p.rotation, rotation) && p.scale == scale) {
+    // The rotation and scale equal the ones held, which passed the checks below: only the
+    // position is left to check. Owners push every pose before every step; an unchanged one
+    // costs nothing.
     if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
-    if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
-    if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+    if (p.position == position) return;
+    impl_->moveTo(p, position);
+  } else {
+    const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+    // One test for the usual pose, each in turn for the message otherwise.
+    if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
+      if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+      if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
+      if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+    }
+    impl_->turnTo(p, position, rotation, scale);
   }
-  // Owners push every pose before every step; an unchanged one costs nothing.
-  if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
-  impl_->pose(p, position, rotation, scale);
+  impl_->posed(p, position, rotation, scale);
   impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->stir(slot);
