@@ -54,6 +54,9 @@ constexpr std::size_t kBruteForceWork = 16;
 constexpr std::size_t kRadixSortMin = 1024;
 // Up to this many new pairs are merged in a block at a time, each after a binary search.
 constexpr std::size_t kBlockMergeMax = 32;
+// More proxies came, went or changed kind before a step than this, and the step lists them all
+// again.
+constexpr std::size_t kManyRelists = 32;
 // More statics changed in one step than this, and every pair is found again.
 constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
@@ -282,7 +285,8 @@ struct PhysicsWorld::Impl {
   SpatialGrid staticGrid{kStaticCell, kStaticMaxCells};
   // The moving proxies by their widened bounds, kept from step to step.
   detail::MovingGrid movingGrid{kMovingCell, kMovingMaxCells};
-  bool listsDirty = true;    // which proxies are static and which move
+  bool listsDirty = true;    // which proxies are static and which move: listed again at the next step
+  std::size_t relisted = 0;  // slots brought in line with the lists since they were last made
   bool staticsDirty = true;  // the static grid
   bool firstStep = true;     // no pairs yet: they are all found at once
   bool wakeAll = false;     // the ground, gravity or the step length changed
@@ -431,11 +435,24 @@ struct PhysicsWorld::Impl {
   }
   // A side that rests: static, or a dynamic body asleep.
   bool rests(const Proxy& p) const { return p.body == BodyType::None || (p.body == BodyType::Dynamic && p.asleep); }
-  // Proxies came or went, or changed kind: the lists and every pair are built again, and
-  // bodies that rested on one that went wake up.
-  void regrouped() {
-    listsDirty = true;
-    wakeSolids = true;
+  // Proxies came or went, or changed kind: bodies that rested on one that went wake up.
+  void regrouped() { wakeSolids = true; }
+  // Brings statics and moving in line with the slot's proxy as it is now, as listing them all
+  // again would; many changes before a step leave that to the step.
+  void relist(std::uint32_t slot) {
+    if (listsDirty) return;
+    if (++relisted > kManyRelists) {
+      listsDirty = true;
+      return;
+    }
+    for (std::vector<std::uint32_t>* list : {&statics, &moving}) {
+      auto at = std::lower_bound(list->begin(), list->end(), slot);
+      if (at != list->end() && *at == slot) list->erase(at);
+    }
+    const Proxy& p = proxies[slot];
+    if (p.id == 0 || !p.enabled) return;
+    std::vector<std::uint32_t>& list = p.body == BodyType::None ? statics : moving;
+    list.insert(std::lower_bound(list.begin(), list.end(), slot), slot);
   }
 
   // The proxy's contacts end without reports: those of its parked pairs too, which go now
@@ -578,6 +595,7 @@ void PhysicsWorld::Impl::listProxies() {
     (p.body == BodyType::None ? statics : moving).push_back(s);
   }
   listsDirty = false;
+  relisted = 0;
 }
 
 // Dynamic bodies that are awake fall; moving proxies that left their widened bounds, or whose
@@ -1165,6 +1183,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   const bool everyone = firstStep || staticRePairs > kManyStatics;
   firstStep = false;
   if (listsDirty) listProxies();
+  relisted = 0;
   if (staticsDirty) {
     staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
     staticsDirty = false;
@@ -1218,7 +1237,7 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   ++w.nextId;
   w.touched(slot);
   w.pairAgain(slot);
-  w.listsDirty = true;
+  w.relist(slot);
   return p.id;
 }
 
@@ -1234,6 +1253,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.movedAt[slot] = 0;
   w.freeSlots.push_back(slot);
   w.slotById.erase(id);
+  w.relist(slot);
 }
 
 bool PhysicsWorld::contains(ProxyId id) const { return id != 0 && impl_->slotById.find(id) != IdMap::kMissing; }
@@ -1261,6 +1281,7 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
+  impl_->relist(slot);
   impl_->pairAgain(slot);
   if (!on) {
     p.velocity = {};
@@ -1282,6 +1303,7 @@ void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
+  impl_->relist(slot);
   impl_->pairAgain(slot);
 }
 
