@@ -379,10 +379,20 @@ struct PhysicsWorld::Impl {
     placed.shape.center = center;
     placed.bounds = bounds;
   }
-  // Places p's shape at a pose with another rotation or scale; on failure p is left as it was.
-  void turnTo(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
+  // Places a proxy's shape at a pose with another rotation or scale, out of the way of the
+  // moves that keep them; on failure the proxy is left as it was.
+  [[gnu::noinline]] void turnTo(std::uint32_t slot, Vec3 position, Quat rotation, Vec3 scale) {
+    const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+    // One test for the usual pose, each in turn for the message otherwise.
+    if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
+      if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+      if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
+      if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+    }
+    Proxy& p = proxies[slot];
     if (!detail::placeInto(p.placed, p.desc, position, rotation, scale)) tooFar(p, "setPose");
     p.placedAt = ++placements;
+    posed(slot, position, rotation, scale);
   }
   void posed(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
     p.position = position;
@@ -390,6 +400,13 @@ struct PhysicsWorld::Impl {
     p.scale = scale;
     p.asleep = false;
     p.stillSteps = 0;
+  }
+  // A pose reached physics: the proxy holds it, and the next step looks at it.
+  void posed(std::uint32_t slot, Vec3 position, Quat rotation, Vec3 scale) {
+    posed(proxies[slot], position, rotation, scale);
+    movedAt[slot] = ++clock;
+    touched(slot);
+    stir(slot);
   }
   std::uint32_t slotOf(const Proxy& p) const { return static_cast<std::uint32_t>(&p - proxies.data()); }
 
@@ -1309,30 +1326,22 @@ void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
 
 BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyType").body; }
 
-void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
+// Taken by reference: the values come straight from where the caller keeps them, rather than
+// packed into registers for the call and spilled again.
+void PhysicsWorld::setPose(ProxyId id, const Vec3& position, const Quat& rotation, const Vec3& scale) {
   const std::uint32_t slot = impl_->slotOf(id, "setPose");
   Impl::Proxy& p = impl_->proxies[slot];
-  if (sameRotation(p.rotation, rotation) && p.scale == scale) {
-    // The rotation and scale equal the ones held, which passed the checks below: only the
-    // position is left to check. Owners push every pose before every step; an unchanged one
-    // costs nothing.
-    if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
-    if (p.position == position) return;
-    impl_->moveTo(p, position);
-  } else {
-    const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
-    // One test for the usual pose, each in turn for the message otherwise.
-    if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
-      if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
-      if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
-      if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
-    }
-    impl_->turnTo(p, position, rotation, scale);
+  if (!sameRotation(p.rotation, rotation) || !(p.scale == scale)) {
+    impl_->turnTo(slot, position, rotation, scale);
+    return;
   }
-  impl_->posed(p, position, rotation, scale);
-  impl_->movedAt[slot] = ++impl_->clock;
-  impl_->touched(slot);
-  impl_->stir(slot);
+  // The rotation and scale equal the ones held, which passed the checks of turnTo: only the
+  // position is left to check. Owners push every pose before every step; an unchanged one
+  // costs nothing.
+  if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+  if (p.position == position) return;
+  impl_->moveTo(p, position);
+  impl_->posed(slot, position, rotation, scale);
 }
 
 Vec3 PhysicsWorld::position(ProxyId id) const { return impl_->get(id, "position").position; }
