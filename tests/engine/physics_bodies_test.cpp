@@ -411,6 +411,14 @@ TEST(PhysicsWorldErrors, BadInputIsRejectedWithWhereAndWhat) {
       {"PhysicsWorld::setPose: scale must be finite", [&] { place(w, id, {}, {}, {1, inf, 1}); }},
       {"PhysicsWorld::setPose: proxy 1 would reach beyond the range of float",
        [&] { place(w, id, {3e38f, 0, 0}, {}, {1e38f, 1e38f, 1e38f}); }},
+      // A move under the rotation and scale held, to a finite position the shape cannot reach.
+      {"PhysicsWorld::setPose: proxy 1 would reach beyond the range of float",
+       [&] {
+         place(w, id, {}, {}, {1e38f, 1e38f, 1e38f});
+         place(w, id, {3.3e38f, 0, 0}, {}, {1e38f, 1e38f, 1e38f});
+       }},
+      {"PhysicsWorld::setPose: position must be finite",
+       [&] { place(w, id, {inf, 0, 0}, {}, {1e38f, 1e38f, 1e38f}); }},
       {"PhysicsWorld::step: dt must be finite and >= 0", [&] { run(w); std::vector<ContactEvent> e; w.step(-1, e); }},
       {"PhysicsWorld::setGroundHeight: height must be finite", [&] { w.setGroundHeight(nan); }},
       {"PhysicsWorld::setGravity: gravity must be finite", [&] { w.setGravity({0, inf, 0}); }},

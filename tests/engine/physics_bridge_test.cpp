@@ -235,4 +235,26 @@ TEST(PhysicsPoses, ABodyMovedByPhysicsCarriesItsChildren) {
   EXPECT_LT(d.t.byId("body").position().y, 1.5f);  // once the rider, 0.5 m round, is within 1 m of the ground
 }
 
+// A body that physics has moved and laid to sleep wakes when its object turns on the spot:
+// physics is told of a new pose, though the turn leaves a sphere where it was.
+TEST(PhysicsPoses, ATurnOnTheSpotAfterAFallIsANewPose) {
+  Delivery d(R"({ "id": "body", "position": [0, 3, 0], "components": {
+                  "Collider": { "shape": "sphere", "radius": 0.5 }, "Rigidbody": {} } })");
+  const physics::PhysicsWorld& physics = d.t.world.physics().raw();
+  constexpr physics::ProxyId kBody = 1;
+  for (int i = 0; i < 300 && !physics.asleep(kBody); ++i) d.step();
+  ASSERT_TRUE(physics.asleep(kBody));
+  GameObject& body = *d.t.byId("body").get();
+  ASSERT_LT(body.position().y, 1.0f);
+  // A turn alone, then a move alone, then a turn back with a move: each wakes it.
+  for (int change = 0; change < 3; ++change) {
+    if (change != 0) body.setPosition(body.position() + Vec3{0.25f, 0, 0});
+    if (change != 1) body.setEulerAngles({0, change == 0 ? 90.0f : 0.0f, 0});
+    d.step();
+    EXPECT_FALSE(physics.asleep(kBody)) << "change " << change;
+    for (int i = 0; i < 300 && !physics.asleep(kBody); ++i) d.step();
+    ASSERT_TRUE(physics.asleep(kBody));
+  }
+}
+
 }  // namespace

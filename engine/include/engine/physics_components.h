@@ -107,7 +107,8 @@ class PhysicsBridge {
   // The velocity of the next launch at the given speed.
   Vec3 nextLaunch(float speed);
   // A collider that is on, with its object and the next entry of the same object's colliders;
-  // the rotation and scale physics holds for it and the object's rotation when last sent; and
+  // the rotation and scale physics holds for it and the object's rotation when last sent; a
+  // position equal (==) to the one physics holds, kept so the step need not ask for it; and
   // whether a turn about the vertical axis leaves its shape where it was (an upright capsule
   // or a sphere centred on that axis).
   struct Posed {
@@ -117,6 +118,7 @@ class PhysicsBridge {
     Quat heldRotation;
     Quat ownRotation;
     Vec3 heldScale;
+    Vec3 heldPosition;
     bool turnsFreely;
   };
   void listPosed(Collider& c);
@@ -124,7 +126,7 @@ class PhysicsBridge {
   // The rotation to send with entry e's pose: the one physics holds when the change is only
   // a turn that leaves the shape in place, so physics need not place the shape anew.
   Quat rotationToSend(Posed& e, Vec3 position, Quat rotation, Vec3 scale) const;
-  static void sent(Posed& e, Quat sentRotation, Quat ownRotation, Vec3 scale);
+  static void sent(Posed& e, Vec3 position, Quat sentRotation, Quat ownRotation, Vec3 scale);
 
   std::unique_ptr<physics::PhysicsWorld> physics_;
   std::uint32_t launches_ = 0;

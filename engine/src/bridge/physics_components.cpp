@@ -130,13 +130,14 @@ Quat PhysicsBridge::rotationToSend(Posed& e, Vec3 position, Quat rotation, Vec3 
   // Not turned since: the same pose as before, or a move all the same.
   if (sameRotation(rotation, e.ownRotation)) return e.heldRotation;
   // Turned and moved: a move either way.
-  if (!(scale == e.heldScale) || !(position == physics_->position(*e.collider->proxy_))) return e.heldRotation;
+  if (!(scale == e.heldScale) || !(position == e.heldPosition)) return e.heldRotation;
   // Turned on the spot: physics must see a new pose. The same turn with every sign flipped
   // places the shape alike where the held rotation would read as no change.
   return sameRotation(rotation, e.heldRotation) ? Quat{-rotation.w, -rotation.x, -rotation.y, -rotation.z} : rotation;
 }
 
-void PhysicsBridge::sent(Posed& e, Quat sentRotation, Quat ownRotation, Vec3 scale) {
+void PhysicsBridge::sent(Posed& e, Vec3 position, Quat sentRotation, Quat ownRotation, Vec3 scale) {
+  e.heldPosition = position;
   e.heldRotation = sentRotation;
   e.ownRotation = ownRotation;
   e.heldScale = scale;
@@ -159,7 +160,7 @@ void PhysicsBridge::listPosed(Collider& c) {
   const auto i = static_cast<std::uint32_t>(posed_.size());
   c.posedAt_ = i;
   // The caller has just sent the object's own pose.
-  posed_.push_back({&o, &c, o.physicsEntry_, o.rotation(), o.rotation(), o.lossyScale(), turnsFreely(c)});
+  posed_.push_back({&o, &c, o.physicsEntry_, o.rotation(), o.rotation(), o.lossyScale(), o.position(), turnsFreely(c)});
   o.physicsEntry_ = i;
   if (movedSince_.size() * 64 < posed_.size()) movedSince_.push_back(0);
   // Reading the pose version lets a move of a parent
@@ -301,7 +302,7 @@ void PhysicsBridge::step(float dt) {
       const GameObject::WorldPose& pose = e.object->worldPose();
       const Quat rotation = rotationToSend(e, pose.position, pose.rotation, pose.scale);
       physics_->setPose(*e.collider->proxy_, pose.position, rotation, pose.scale);
-      sent(e, rotation, pose.rotation, pose.scale);
+      sent(e, pose.position, rotation, pose.rotation, pose.scale);
     }
   }
   events_.clear();
@@ -313,10 +314,11 @@ void PhysicsBridge::step(float dt) {
     if (!c->proxyOn_ || c->proxyBody_ != physics::BodyType::Dynamic) continue;
     GameObject& o = c->object();
     Vec3 p = physics_->position(id);
+    const std::uint32_t i = c->posedAt_;
+    posed_[i].heldPosition = p;
     if (p == o.position()) continue;
     // Physics has this pose already. An object with no other collider need not tell the
     // bridge that it moved (its children still do).
-    const std::uint32_t i = c->posedAt_;
     if (o.physicsEntry_ == i && posed_[i].nextOfObject == GameObject::kNoPhysicsEntry) {
       o.physicsEntry_ = GameObject::kNoPhysicsEntry;
       o.setPosition(p);

@@ -54,6 +54,9 @@ constexpr std::size_t kBruteForceWork = 16;
 constexpr std::size_t kRadixSortMin = 1024;
 // Up to this many new pairs are merged in a block at a time, each after a binary search.
 constexpr std::size_t kBlockMergeMax = 32;
+// More proxies came, went or changed kind before a step than this, and the step lists them all
+// again.
+constexpr std::size_t kManyRelists = 32;
 // More statics changed in one step than this, and every pair is found again.
 constexpr std::size_t kManyStatics = 16;
 // A dynamic body at rest (no velocity, and moved less than this in a step) for this many
@@ -282,7 +285,8 @@ struct PhysicsWorld::Impl {
   SpatialGrid staticGrid{kStaticCell, kStaticMaxCells};
   // The moving proxies by their widened bounds, kept from step to step.
   detail::MovingGrid movingGrid{kMovingCell, kMovingMaxCells};
-  bool listsDirty = true;    // which proxies are static and which move
+  bool listsDirty = true;    // which proxies are static and which move: listed again at the next step
+  std::size_t relisted = 0;  // slots brought in line with the lists since they were last made
   bool staticsDirty = true;  // the static grid
   bool firstStep = true;     // no pairs yet: they are all found at once
   bool wakeAll = false;     // the ground, gravity or the step length changed
@@ -365,22 +369,30 @@ struct PhysicsWorld::Impl {
     p.trigger = desc.isTrigger;
     posed(p, position, rotation, scale);
   }
-  // Moves p's shape to a pose; on failure p is left as it was. A pose that keeps the rotation
-  // and scale only moves the shape, which gives the same bits as placing it anew.
-  void pose(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
-    if (sameRotation(p.rotation, rotation) && p.scale == scale) {
-      detail::Placement& placed = p.placed;
-      const Vec3 center = detail::centerAt(placed, position);
-      const Aabb bounds{center - placed.extent, center + placed.extent};
-      if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
-      placed.shape.center = center;
-      placed.bounds = bounds;
-    } else if (detail::placeInto(p.placed, p.desc, position, rotation, scale)) {
-      p.placedAt = ++placements;
-    } else {
-      tooFar(p, "setPose");
+  // Moves p's shape to a position under the rotation and scale it has; on failure p is left as
+  // it was. Moving the shape gives the same bits as placing it anew.
+  void moveTo(Proxy& p, Vec3 position) {
+    detail::Placement& placed = p.placed;
+    const Vec3 center = detail::centerAt(placed, position);
+    const Aabb bounds{center - placed.extent, center + placed.extent};
+    if (!finite(bounds.min) || !finite(bounds.max)) tooFar(p, "setPose");
+    placed.shape.center = center;
+    placed.bounds = bounds;
+  }
+  // Places a proxy's shape at a pose with another rotation or scale, out of the way of the
+  // moves that keep them; on failure the proxy is left as it was.
+  [[gnu::noinline]] void turnTo(std::uint32_t slot, Vec3 position, Quat rotation, Vec3 scale) {
+    const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+    // One test for the usual pose, each in turn for the message otherwise.
+    if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
+      if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+      if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
+      if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
     }
-    posed(p, position, rotation, scale);
+    Proxy& p = proxies[slot];
+    if (!detail::placeInto(p.placed, p.desc, position, rotation, scale)) tooFar(p, "setPose");
+    p.placedAt = ++placements;
+    posed(slot, position, rotation, scale);
   }
   void posed(Proxy& p, Vec3 position, Quat rotation, Vec3 scale) {
     p.position = position;
@@ -388,6 +400,13 @@ struct PhysicsWorld::Impl {
     p.scale = scale;
     p.asleep = false;
     p.stillSteps = 0;
+  }
+  // A pose reached physics: the proxy holds it, and the next step looks at it.
+  void posed(std::uint32_t slot, Vec3 position, Quat rotation, Vec3 scale) {
+    posed(proxies[slot], position, rotation, scale);
+    movedAt[slot] = ++clock;
+    touched(slot);
+    stir(slot);
   }
   std::uint32_t slotOf(const Proxy& p) const { return static_cast<std::uint32_t>(&p - proxies.data()); }
 
@@ -433,11 +452,24 @@ struct PhysicsWorld::Impl {
   }
   // A side that rests: static, or a dynamic body asleep.
   bool rests(const Proxy& p) const { return p.body == BodyType::None || (p.body == BodyType::Dynamic && p.asleep); }
-  // Proxies came or went, or changed kind: the lists and every pair are built again, and
-  // bodies that rested on one that went wake up.
-  void regrouped() {
-    listsDirty = true;
-    wakeSolids = true;
+  // Proxies came or went, or changed kind: bodies that rested on one that went wake up.
+  void regrouped() { wakeSolids = true; }
+  // Brings statics and moving in line with the slot's proxy as it is now, as listing them all
+  // again would; many changes before a step leave that to the step.
+  void relist(std::uint32_t slot) {
+    if (listsDirty) return;
+    if (++relisted > kManyRelists) {
+      listsDirty = true;
+      return;
+    }
+    for (std::vector<std::uint32_t>* list : {&statics, &moving}) {
+      auto at = std::lower_bound(list->begin(), list->end(), slot);
+      if (at != list->end() && *at == slot) list->erase(at);
+    }
+    const Proxy& p = proxies[slot];
+    if (p.id == 0 || !p.enabled) return;
+    std::vector<std::uint32_t>& list = p.body == BodyType::None ? statics : moving;
+    list.insert(std::lower_bound(list.begin(), list.end(), slot), slot);
   }
 
   // The proxy's contacts end without reports: those of its parked pairs too, which go now
@@ -580,6 +612,7 @@ void PhysicsWorld::Impl::listProxies() {
     (p.body == BodyType::None ? statics : moving).push_back(s);
   }
   listsDirty = false;
+  relisted = 0;
 }
 
 // Dynamic bodies that are awake fall; moving proxies that left their widened bounds, or whose
@@ -1167,6 +1200,7 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& out) {
   const bool everyone = firstStep || staticRePairs > kManyStatics;
   firstStep = false;
   if (listsDirty) listProxies();
+  relisted = 0;
   if (staticsDirty) {
     staticGrid.build(statics, [this](std::uint32_t s) { return proxies[s].placed.bounds; });
     staticsDirty = false;
@@ -1220,7 +1254,7 @@ ProxyId PhysicsWorld::add(const ColliderDesc& desc, BodyType body) {
   ++w.nextId;
   w.touched(slot);
   w.pairAgain(slot);
-  w.listsDirty = true;
+  w.relist(slot);
   return p.id;
 }
 
@@ -1236,6 +1270,7 @@ void PhysicsWorld::remove(ProxyId id) {
   w.movedAt[slot] = 0;
   w.freeSlots.push_back(slot);
   w.slotById.erase(id);
+  w.relist(slot);
 }
 
 bool PhysicsWorld::contains(ProxyId id) const { return id != 0 && impl_->slotById.find(id) != IdMap::kMissing; }
@@ -1263,6 +1298,7 @@ void PhysicsWorld::setEnabled(ProxyId id, bool on) {
   impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
+  impl_->relist(slot);
   impl_->pairAgain(slot);
   if (!on) {
     p.velocity = {};
@@ -1284,27 +1320,28 @@ void PhysicsWorld::setBodyType(ProxyId id, BodyType body) {
   impl_->movedAt[slot] = ++impl_->clock;
   impl_->touched(slot);
   impl_->regrouped();
+  impl_->relist(slot);
   impl_->pairAgain(slot);
 }
 
 BodyType PhysicsWorld::bodyType(ProxyId id) const { return impl_->get(id, "bodyType").body; }
 
-void PhysicsWorld::setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale) {
+// Taken by reference: the values come straight from where the caller keeps them, rather than
+// packed into registers for the call and spilled again.
+void PhysicsWorld::setPose(ProxyId id, const Vec3& position, const Quat& rotation, const Vec3& scale) {
   const std::uint32_t slot = impl_->slotOf(id, "setPose");
   Impl::Proxy& p = impl_->proxies[slot];
-  const float norm2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
-  // One test for the usual pose, each in turn for the message otherwise.
-  if (!(finite(position) && finite(scale) && norm2 - norm2 == 0.0f && norm2 >= 1e-12f)) {
-    if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
-    if (!finite(rotation) || norm2 < 1e-12f) failRotation("setPose");
-    if (!finite(scale)) failValue("setPose", "scale must be finite, got ", scale);
+  if (!sameRotation(p.rotation, rotation) || !(p.scale == scale)) {
+    impl_->turnTo(slot, position, rotation, scale);
+    return;
   }
-  // Owners push every pose before every step; an unchanged one costs nothing.
-  if (p.position == position && p.scale == scale && sameRotation(p.rotation, rotation)) return;
-  impl_->pose(p, position, rotation, scale);
-  impl_->movedAt[slot] = ++impl_->clock;
-  impl_->touched(slot);
-  impl_->stir(slot);
+  // The rotation and scale equal the ones held, which passed the checks of turnTo: only the
+  // position is left to check. Owners push every pose before every step; an unchanged one
+  // costs nothing.
+  if (!finite(position)) failValue("setPose", "position must be finite, got ", position);
+  if (p.position == position) return;
+  impl_->moveTo(p, position);
+  impl_->posed(slot, position, rotation, scale);
 }
 
 Vec3 PhysicsWorld::position(ProxyId id) const { return impl_->get(id, "position").position; }

@@ -115,7 +115,7 @@ class PhysicsWorld {
   // The object's world pose; teleports without sweeping. Scale scales the shape: box
   // size and center per axis, sphere radius by the largest |scale| component, capsule
   // radius by max(|sx|, |sz|) and height by |sy|. The velocity is kept.
-  void setPose(ProxyId id, Vec3 position, Quat rotation, Vec3 scale);
+  void setPose(ProxyId id, const Vec3& position, const Quat& rotation, const Vec3& scale);
   // The pose position, moved by the step for dynamic bodies.
   Vec3 position(ProxyId id) const;
   Vec3 velocity(ProxyId id) const;
