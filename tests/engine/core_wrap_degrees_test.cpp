@@ -33,9 +33,11 @@ std::uint32_t bits(float v) {
 
 TEST(WrapDegrees, WrapAndDeltaGiveTheBitsOfTheRemainder) {
   // Whole and half turns with their neighbours and both zeros, then random angles across
-  // (-800, 800) and random heading pairs as an agent has them.
+  // (-800, 800) and random heading pairs as an agent has them. Just below zero, adding a turn
+  // rounds to a whole turn (half a unit in the last place of 360 is 2^-16, a tie), which must
+  // wrap to +0.
   std::vector<float> angles = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-6f, -1e-6f, NAN, INFINITY, -INFINITY};
-  for (float k : {-720.0f, -540.0f, -360.0f, -180.0f, 180.0f, 360.0f, 540.0f, 720.0f}) {
+  for (float k : {-720.0f, -540.0f, -360.0f, -180.0f, -0x1p-15f, -0x1p-16f, 180.0f, 360.0f, 540.0f, 720.0f}) {
     float up = k, down = k;
     for (int n = 0; n < 4; ++n) {
       angles.push_back(up);

@@ -219,6 +219,17 @@ TEST_F(NavMover, ReplansWhenTheGridChangesOrItIsMoved) {
   EXPECT_EQ(m.destination(), (Vec3{8, 0, 6}));
 }
 
+// The moved-by-someone-else test compares the squared ground distance with a bound instead of
+// taking its root: it must decide as the root would, for every float from 0.24 to 0.26 (the
+// turning point is 0.25 and a float or two above it) and the ends of the range.
+TEST(NavMoverRepath, SquaredBoundDecidesAsTheRootWould) {
+  auto same = [](float squared) {
+    return AgentMover::beyondRepathDistance(squared) == (std::sqrt(squared) > AgentMover::kRepathDistance);
+  };
+  for (float x = 0.24f; x <= 0.26f; x = std::nextafter(x, 1.0f)) ASSERT_TRUE(same(x)) << x;
+  for (float x : {0.0f, 1e-45f, 0.0625f, 1.0f, 3.4028235e38f, INFINITY, NAN}) ASSERT_TRUE(same(x)) << x;
+}
+
 TEST_F(NavMover, FollowsTheRegionHeight) {
   NavGrid g;
   g.build({{{-5, 0, 5, 2, 0}, 0.0f, 0}, {{5, 0, 5, 2, 0}, 2.0f, 0}}, {});

@@ -67,6 +67,12 @@ inline float distance(Vec3 a, Vec3 b) { return (a - b).magnitude(); }
 inline float wrapDegrees(float a) {
   // Already in range (the usual case): the remainder would give back the same bits.
   if (a >= 0.0f && a < 360.0f) return a;
+  // Within a turn below zero (the next most usual: a negative yaw or difference), the remainder
+  // is a itself, and one turn is added; that may round up to a whole turn, which wraps to +0.
+  if (a < 0.0f && a > -360.0f) {
+    const float r = a + 360.0f;
+    return r >= 360.0f ? r - 360.0f : r;
+  }
   // Within (-720, 720), which covers every heading and turn the game works out, the remainder is
   // a itself or a less (or plus) one turn, and that subtraction is exact (the two lie within a
   // factor of two), so it gives the library remainder's bits without its cost. -360 leaves -0.

@@ -171,7 +171,9 @@ void AgentMover::advance(const NavGrid& grid, float dt, const AgentSettings& set
 
   // Moved by someone else (a push, a snap): plan again from where the agent now stands. A changed
   // grid only forces a new search when the rest of the path is no longer clear.
-  if (flatDistance(pos, lastPos_) > kRepathDistance) {
+  static_assert(kRepathDistance == 0.5f, "beyondRepathDistance's bound is worked out for 0.5");
+  const float movedX = pos.x - lastPos_.x, movedZ = pos.z - lastPos_.z;
+  if (beyondRepathDistance(movedX * movedX + movedZ * movedZ)) {
     lastPos_ = pos;
     if (!search(grid, pos, destination_)) {
       stop();

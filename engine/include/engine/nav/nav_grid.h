@@ -302,6 +302,10 @@ struct AgentSettings {
 class AgentMover {
  public:
   static constexpr float kRepathDistance = 0.5f;
+  // Whether a ground distance whose square is `squared` exceeds kRepathDistance, as
+  // std::sqrt(squared) > kRepathDistance decides it, without the root: the root of 0.25 + 2^-25
+  // rounds down to 0.5 and that of the next float, 0.25 + 2^-24, up past it.
+  static bool beyondRepathDistance(float squared) { return squared >= 0.25f + 0x1p-24f; }
 
   // Computes the path at once, so hasPath() answers in the same frame. False (and no path)
   // when the destination cannot be reached.
