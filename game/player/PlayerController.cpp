@@ -491,12 +491,12 @@ void PlayerController::contactStay(engine::Collider& other) {
   engine::GameObject& touched = other.object();
   // Compared as views, lengths first: most tags differ there already.
   const std::string_view tag = touched.tag();
-  const bool sellsArea = tag == std::string_view("sellsArea");
+  const bool sellsArea = tag == "sellsArea";
 
-  if (tag == std::string_view("ai") || tag == std::string_view("std_ai"))
+  if (tag == "ai" || tag == "std_ai")
     Ins_CreatePos.setPosition(touched.position() + Vec3{0, 3, 0.5f});
-  UpgradePanel.setActive(tag == std::string_view("upgradeArea"));
-  TaskPanel.setActive(tag == std::string_view("tastBox"));
+  UpgradePanel.setActive(tag == "upgradeArea");
+  TaskPanel.setActive(tag == "tastBox");
   if (tag.starts_with(kPadTagStart)) {
     // Kept apart: a purchase below destroys the pad.
     const std::string padTag(tag);

@@ -160,7 +160,7 @@ TEST(StateHash, EachFieldKindFeedsTheHashAsItsJsonWould) {
     c.set(k);
     for (const engine::FieldInfo& f : info.fields) {
       // Only the operation binding goes by its JSON.
-      EXPECT_EQ(f.hashValue == nullptr, f.name == "binding") << f.name;
+      EXPECT_EQ(f.ops->hash == nullptr, f.name == "binding") << f.name;
       auto [direct, viaJson] = spellings(f, k);
       EXPECT_EQ(direct, viaJson) << c.what << ": " << f.name;
     }

@@ -80,10 +80,6 @@ struct FieldInfo {
   // on the class's prototype: the same for every object of it).
   const FieldOps* ops = nullptr;
   std::ptrdiff_t offset = 0;
-  // For the state hash, which reads every field of the campus at once: the value's spelling
-  // (exactly as read()'s JSON would be spelt, without building it); null where the codec has
-  // none, and read() serves. See hashField().
-  void (*hashValue)(const void* value, StateHasher& h) = nullptr;
   // The numbers of the value lie within lo..hi (ClassBuilder::within), in scene files and in
   // writes at run time alike.
   bool limited = false;
@@ -129,8 +125,10 @@ class Operation {
 
 // Feeds a field of `c` (a component of the class that lists `f`) to a state hash.
 inline void hashField(const FieldInfo& f, const Component& c, StateHasher& h) {
-  if (f.hashValue)
-    f.hashValue(f.valueIn(c), h);
+  // The value's own spelling (exactly as read()'s JSON would be spelt, without building it)
+  // where its codec has one.
+  if (f.ops->hash)
+    f.ops->hash(f.valueIn(c), h);
   else
     h.json(f.read(c));
 }
@@ -467,7 +465,6 @@ bool registerComponent() {
   auto info = std::make_unique<ClassInfo>();
   info->name = C::kTypeName;
   info->create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
-  info->prototype = std::make_unique<C>();
   ClassBuilder<C> builder(*info);
   C::describe(builder);
   Registry::instance().add(std::move(info));

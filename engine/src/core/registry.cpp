@@ -179,7 +179,6 @@ void addField(ClassInfo& info, const char* name, const FieldOps& ops, bool isRef
   f.isReference = isReference;
   f.ops = &ops;
   f.offset = offset;
-  f.hashValue = ops.hash;
   info.fields.push_back(std::move(f));
 }
 
