@@ -163,8 +163,7 @@ void PhysicsBridge::listPosed(Collider& c) {
   posed_.push_back({&o, &c, o.physicsEntry_, o.rotation(), o.rotation(), o.lossyScale(), o.position(), turnsFreely(c)});
   o.physicsEntry_ = i;
   if (movedSince_.size() * 64 < posed_.size()) movedSince_.push_back(0);
-  // Reading the pose version lets a move of a parent
-  // reach this object's setters' hook.
+  // Reading the pose version lets a move of a parent reach this object's setters' hook.
   (void)o.poseVersion();
 }
 
